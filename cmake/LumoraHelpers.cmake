@@ -1,0 +1,17 @@
+# One helper adds a Qt Test executable and registers it with CTest.
+#   lumora_add_test(NAME tst_x SOURCES a.cpp LIBS lumora_core [LABELS net])
+function(lumora_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} lumora_testsupport Qt6::Test Qt6::Widgets)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};LUMORA_APP_DIR=${LUMORA_APP_DIR};LUMORA_BINARY_DIR=${CMAKE_BINARY_DIR}"
+    TIMEOUT ${T_TIMEOUT})
+  if(T_LABELS)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()

@@ -1,0 +1,77 @@
+#include "seams.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace {
+QtSeams& qtSeams()
+{
+    static QtSeams s;
+    return s;
+}
+Seams* current = nullptr;
+} // namespace
+
+Seams& seams() { return current ? *current : qtSeams(); }
+void SetSeams(Seams* s) { current = s; }
+
+void EndProgram(int code) { throw ProgramEnd(code); }
+
+MsgResult QtSeams::message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    box.setText(shown);
+    switch (icon) {
+    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::None: break;
+    }
+    switch (buttons) {
+    case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MsgButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes: return MsgResult::Yes;
+    case QMessageBox::No: return MsgResult::No;
+    case QMessageBox::Cancel: return MsgResult::Cancel;
+    default: return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
+    }
+}
+
+QStringList QtSeams::openFiles(const QString& title, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(QApplication::activeWindow(), title, folder, filter);
+}
+
+QString QtSeams::saveFile(const QString& title, const QString& suggested, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter);
+}
+
+void QtSeams::openExternal(const QString& target)
+{
+    const QUrl url = QUrl::fromUserInput(target);
+    QDesktopServices::openUrl(url);
+}
+
+QDateTime QtSeams::now() { return QDateTime::currentDateTime(); }
+
+qint64 QtSeams::tickMs()
+{
+    static QElapsedTimer t;
+    if (!t.isValid())
+        t.start();
+    return t.elapsed();
+}

@@ -1,0 +1,61 @@
+#include "testsupport.h"
+
+#include "globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+TestSeams::TestSeams() { SetSeams(this); }
+TestSeams::~TestSeams() { SetSeams(nullptr); }
+
+MsgResult TestSeams::message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons)
+{
+    messages.append({text, title, icon, buttons});
+    if (buttons == MsgButtons::Ok)
+        return MsgResult::Ok;
+    return answers.isEmpty() ? MsgResult::Yes : answers.takeFirst();
+}
+
+QStringList TestSeams::openFiles(const QString&, const QString&, const QString&)
+{
+    return openAnswers.isEmpty() ? QStringList() : openAnswers.takeFirst();
+}
+
+QString TestSeams::saveFile(const QString&, const QString&, const QString&)
+{
+    return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+}
+
+void TestSeams::openExternal(const QString& target) { opened.append(target); }
+
+QDateTime TestSeams::now() { return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime(); }
+
+qint64 TestSeams::tickMs() { return tick; }
+
+QString BuiltAppDir() { return QString::fromLocal8Bit(qgetenv("LUMORA_APP_DIR")); }
+QString SourceDir() { return QString::fromLocal8Bit(qgetenv("LUMORA_SOURCE_DIR")); }
+
+TempAppDir::TempAppDir(bool withResources)
+{
+    if (withResources) {
+        const QDir built(BuiltAppDir());
+        for (const QString& name : built.entryList(QDir::Files)) {
+            if (name == QLatin1String("lumora"))
+                continue;
+            QFile::copy(built.filePath(name), dir_.filePath(name));
+        }
+    }
+    AppPath = path();
+    ConfigIniPath = AppPath + QStringLiteral("config.ini");
+}
+
+QString TempAppDir::path() const { return QDir(dir_.path()).absolutePath() + QLatin1Char('/'); }
+
+void TempAppDir::write(const QString& name, const QByteArray& bytes) const
+{
+    QFile f(file(name));
+    QDir().mkpath(QFileInfo(f).absolutePath());
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}

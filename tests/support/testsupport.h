@@ -1,0 +1,54 @@
+#pragma once
+// Shared test helpers: a recording stand-in for the seams and a temporary
+// program folder.
+
+#include "seams.h"
+
+#include <QList>
+#include <QTemporaryDir>
+
+struct RecordedMessage {
+    QString text;
+    QString title;
+    MsgIcon icon;
+    MsgButtons buttons;
+};
+
+// Records every message and answers from a queue (default: Ok / Yes).
+class TestSeams : public Seams {
+public:
+    TestSeams();
+    ~TestSeams() override;
+
+    QList<RecordedMessage> messages;
+    QList<MsgResult> answers;          // taken in order for questions
+    QList<QStringList> openAnswers;    // taken in order by openFiles
+    QStringList saveAnswers;           // taken in order by saveFile
+    QStringList opened;                // targets handed to openExternal
+    QDateTime fixedNow;                // used when valid
+    qint64 tick = 0;                   // advanced by hand
+
+    MsgResult message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override;
+    QStringList openFiles(const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& title, const QString& suggested, const QString& filter) override;
+    void openExternal(const QString& target) override;
+    QDateTime now() override;
+    qint64 tickMs() override;
+};
+
+// A fresh program folder in a temporary directory. Sets AppPath and
+// ConfigIniPath. With `withResources` the built program folder's shipped
+// files (Language.dll, media, config.ini) are copied in.
+class TempAppDir {
+public:
+    explicit TempAppDir(bool withResources = false);
+    QString path() const; // ends in "/"
+    QString file(const QString& name) const { return path() + name; }
+    void write(const QString& name, const QByteArray& bytes) const;
+private:
+    QTemporaryDir dir_;
+};
+
+// Folder of the built program (LUMORA_APP_DIR) and of the sources.
+QString BuiltAppDir();
+QString SourceDir();
