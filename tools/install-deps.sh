@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6svg6 libcurl4-openssl-dev
+pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libcurl4-openssl-dev
       libexif-dev python3 python3-pyftpdlib fonts-dejavu-core llvm lld curl xvfb xauth)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,0 +1,24 @@
+#include "messages.h"
+
+#include "loadres.h"
+
+QString ReplaceNl(QString text, NlMode mode)
+{
+    switch (mode) {
+    case NlMode::AsLoaded: break;
+    case NlMode::AnyCase: text.replace(QLatin1String("&nl"), QLatin1String("\r"), Qt::CaseInsensitive); break;
+    case NlMode::LowerCaseOnly: text.replace(QLatin1String("&nl"), QLatin1String("\r")); break;
+    }
+    return text;
+}
+
+MsgResult ShowResMessage(int32_t id, MsgIcon icon, NlMode nl, MsgButtons buttons)
+{
+    return seams().message(ReplaceNl(ResText(id), nl), ResText(1001), icon, buttons);
+}
+
+void FatalResMessage(int32_t id)
+{
+    ShowResMessage(id, MsgIcon::Critical);
+    EndProgram(1);
+}

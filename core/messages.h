@@ -1,0 +1,18 @@
+#pragma once
+// Message boxes whose text comes from the resource library by id.
+
+#include "seams.h"
+
+#include <cstdint>
+
+enum class NlMode { AsLoaded, AnyCase, LowerCaseOnly };
+
+// Replaces the "&nl" marker in a text with a carriage return.
+QString ReplaceNl(QString text, NlMode mode);
+
+// Shows text `id` with title text 1001.
+MsgResult ShowResMessage(int32_t id, MsgIcon icon, NlMode nl = NlMode::AnyCase,
+                         MsgButtons buttons = MsgButtons::Ok);
+
+// Shows text `id` with title text 1001 and ends the program.
+[[noreturn]] void FatalResMessage(int32_t id);
