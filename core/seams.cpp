@@ -75,3 +75,12 @@ qint64 QtSeams::tickMs()
         t.start();
     return t.elapsed();
 }
+
+void RunGuarded(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const ProgramEnd& end) {
+        QCoreApplication::exit(end.code);
+    }
+}

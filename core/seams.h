@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <stdexcept>
 
 class QWidget;
@@ -53,3 +54,7 @@ public:
     QDateTime now() override;
     qint64 tickMs() override;
 };
+
+// Runs an event handler's body; a ProgramEnd raised inside it ends the
+// event loops with its code instead of crossing Qt's event dispatch.
+void RunGuarded(const std::function<void()>& body);

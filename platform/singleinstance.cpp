@@ -1,0 +1,21 @@
+#include "singleinstance.h"
+
+#include <QDir>
+#include <QLockFile>
+
+SingleInstance::SingleInstance(const QString& name)
+{
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("USERNAME");
+    path_ = QDir::temp().filePath(name + QLatin1Char('-') + user + QStringLiteral(".lock"));
+}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::acquire()
+{
+    lock_ = std::make_unique<QLockFile>(path_);
+    lock_->setStaleLockTime(0); // a dead owner's lock is stale at once (checked by process id)
+    return lock_->tryLock(0);
+}
