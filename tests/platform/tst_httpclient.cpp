@@ -43,6 +43,8 @@ private slots:
     void redirects();
     void encodedQueryReachesServer();
     void namedProxyOnly();
+    void labFtpAccess_data();
+    void labFtpAccess();
     void encodeQueryBytes_data();
     void encodeQueryBytes();
 };
@@ -265,6 +267,44 @@ void TestHttpClient::namedProxyOnly()
     const HttpReply proxied = HttpGet(QStringLiteral("http://lab.invalid/give_mzt.php?id_mzt=1"), o);
     QVERIFY2(proxied.ok, qPrintable(proxied.error));
     QVERIFY(proxied.body.startsWith("[Lumora]"));
+}
+
+void TestHttpClient::labFtpAccess_data()
+{
+    QTest::addColumn<QStringList>("labArgs");
+    QTest::addColumn<int>("dropStart");
+    QTest::addColumn<int>("dropEnd");
+    QTest::addColumn<int>("shift");
+    QTest::newRow("defaults") << QStringList() << 3 << 2 << 5;
+    QTest::newRow("other numbers") << QStringList{QStringLiteral("--drop-start"), QStringLiteral("4"),
+                                                  QStringLiteral("--drop-end"), QStringLiteral("1"),
+                                                  QStringLiteral("--shift"), QStringLiteral("7")}
+                                   << 4 << 1 << 7;
+}
+
+// The lab hands out the FTP access in the stored form that the program undoes.
+void TestHttpClient::labFtpAccess()
+{
+    QFETCH(QStringList, labArgs);
+    QFETCH(int, dropStart);
+    QFETCH(int, dropEnd);
+    QFETCH(int, shift);
+    LocalLab lab(labArgs + QStringList{QStringLiteral("--ftp-port"), QStringLiteral("2199")});
+    QVERIFY2(lab.isRunning(), qPrintable(lab.errorText()));
+    const HttpReply r = HttpGet(lab.baseAddress() + QStringLiteral("give_mzt_ftp.php?id_mzt=1"));
+    QVERIFY2(r.ok, qPrintable(r.error));
+    const QList<QByteArray> lines = r.body.split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QByteArray("FTP_Address=127.0.0.1:2199\r"));
+    const auto plain = [&](QByteArray stored) {
+        stored = stored.mid(stored.indexOf('=') + 1).chopped(stored.endsWith('\r') ? 1 : 0);
+        QByteArray out = stored.mid(dropStart, stored.size() - dropStart - dropEnd);
+        for (char& c : out)
+            c = char((static_cast<unsigned char>(c) - shift + 256) % 256);
+        return out;
+    };
+    QCOMPARE(plain(lines[1]), QByteArray("lumora"));
+    QCOMPARE(plain(lines[2]), QByteArray("Foto2024"));
 }
 
 void TestHttpClient::encodeQueryBytes_data()
