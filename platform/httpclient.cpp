@@ -1,0 +1,185 @@
+#include "httpclient.h"
+
+#include <QElapsedTimer>
+
+#include <curl/curl.h>
+
+namespace {
+
+constexpr int kProgressIntervalMs = 40;
+
+bool AllowedScheme(const QString& url)
+{
+    const int colon = url.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    const QString scheme = url.left(colon).toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+size_t AppendBody(char* data, size_t size, size_t count, void* user)
+{
+    static_cast<QByteArray*>(user)->append(data, static_cast<qsizetype>(size * count));
+    return size * count;
+}
+
+// Owns the easy and multi handles, so a progress hook that throws leaks nothing.
+struct CurlHandles {
+    CURL* easy = curl_easy_init();
+    CURLM* multi = curl_multi_init();
+    bool added = false;
+    ~CurlHandles()
+    {
+        if (added)
+            curl_multi_remove_handle(multi, easy);
+        if (multi)
+            curl_multi_cleanup(multi);
+        if (easy)
+            curl_easy_cleanup(easy);
+    }
+};
+
+class CurlTransport : public HttpTransport {
+public:
+    HttpReply get(const QString& url, const HttpOptions& opts) override;
+};
+
+HttpTransport* g_transport = nullptr;
+
+} // namespace
+
+HttpReply CurlTransport::get(const QString& url, const HttpOptions& opts)
+{
+    HttpReply reply;
+    // Refused here, before libcurl sees the address; CURLOPT_PROTOCOLS_STR below
+    // is the second fence (and the one that covers redirects).
+    if (!AllowedScheme(url)) {
+        reply.error = QStringLiteral("Only http and https addresses are allowed.");
+        return reply;
+    }
+
+    static const CURLcode globalInit = curl_global_init(CURL_GLOBAL_DEFAULT);
+    CurlHandles h;
+    if (globalInit != CURLE_OK || !h.easy || !h.multi) {
+        reply.error = QStringLiteral("The HTTP client could not be initialised.");
+        return reply;
+    }
+
+    const QByteArray urlBytes = url.toUtf8();
+    const QByteArray proxyHost = opts.proxyHost.toUtf8();
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    CURL* e = h.easy;
+    curl_easy_setopt(e, CURLOPT_URL, urlBytes.constData());
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, opts.connectTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, opts.lowSpeedBytes);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, opts.lowSpeedSeconds);
+    if (!proxyHost.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_PROXY, proxyHost.constData());
+        curl_easy_setopt(e, CURLOPT_PROXYPORT, long(opts.proxyPort));
+        curl_easy_setopt(e, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
+    } else {
+        // An empty proxy keeps http_proxy/https_proxy/all_proxy out.
+        curl_easy_setopt(e, CURLOPT_PROXY, "");
+    }
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "Lumora");
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &AppendBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &reply.body);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
+
+    if (curl_multi_add_handle(h.multi, e) != CURLM_OK) {
+        reply.error = QStringLiteral("The HTTP client could not be initialised.");
+        return reply;
+    }
+    h.added = true;
+
+    // The multi loop, rather than curl_easy_perform, wakes at least every
+    // 40 ms, so the progress hook keeps an animation moving while a server
+    // is slow to answer.
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    const int pollMs = opts.progress ? kProgressIntervalMs : 1000;
+    int running = 1;
+    CURLMcode mc = CURLM_OK;
+    for (;;) {
+        mc = curl_multi_perform(h.multi, &running);
+        if (mc != CURLM_OK || running == 0)
+            break;
+        mc = curl_multi_poll(h.multi, nullptr, 0, pollMs, nullptr);
+        if (mc != CURLM_OK)
+            break;
+        if (opts.progress && sinceProgress.elapsed() >= kProgressIntervalMs) {
+            sinceProgress.restart();
+            opts.progress();
+        }
+    }
+    if (mc != CURLM_OK) {
+        reply.error = QString::fromUtf8(curl_multi_strerror(mc));
+        return reply;
+    }
+
+    CURLcode result = CURLE_GOT_NOTHING;
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(h.multi, &queued)) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == e)
+            result = msg->data.result;
+    }
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &reply.status);
+    if (result != CURLE_OK) {
+        reply.body.clear(); // a cut-off body is no reply
+        reply.error = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
+                                     : QString::fromUtf8(curl_easy_strerror(result));
+        return reply;
+    }
+    if (reply.status < 200 || reply.status > 299) {
+        reply.error = QStringLiteral("HTTP status %1").arg(reply.status);
+        return reply;
+    }
+    reply.ok = true;
+    return reply;
+}
+
+HttpTransport& CurlHttpTransport()
+{
+    static CurlTransport transport;
+    return transport;
+}
+
+void SetHttpTransport(HttpTransport* transport) { g_transport = transport; }
+
+HttpReply HttpGet(const QString& url, const HttpOptions& opts)
+{
+    HttpTransport& transport = g_transport ? *g_transport : CurlHttpTransport();
+    return transport.get(url, opts);
+}
+
+QString EncodeQueryBytes(const QByteArray& bytes)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QString out;
+    out.reserve(bytes.size() * 3);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')
+            || b == '-' || b == '.' || b == '_' || b == '~';
+        if (plain) {
+            out += QLatin1Char(static_cast<char>(b));
+        } else {
+            out += QLatin1Char('%');
+            out += QLatin1Char(hex[b >> 4]);
+            out += QLatin1Char(hex[b & 0x0F]);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The program's one HTTP client: a synchronous GET of http and https
+// addresses through libcurl, certificates verified, connect and low-speed
+// time-outs, a status outside 2xx reported as a failure. Callers reach it
+// through HttpGet(); tests of callers swap the transport with
+// SetHttpTransport(). Nothing here logs a URL, a query or a reply.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+struct HttpReply {
+    bool ok = false;   // transfer complete and status 2xx
+    long status = 0;   // HTTP status, 0 when no reply came
+    QByteArray body;   // kept also for an error status
+    QString error;     // why ok is false; empty when ok
+};
+
+struct HttpOptions {
+    // Named proxy, used only when proxyHost is not empty. Without one the
+    // request goes direct: proxy variables of the environment are ignored,
+    // so the proxy dialog is the one place that decides.
+    QString proxyHost;
+    int proxyPort = 0;
+
+    long connectTimeoutMs = 15000;
+    // The transfer is given up when it stays below lowSpeedBytes per second
+    // for lowSpeedSeconds (a silent server included).
+    long lowSpeedBytes = 1;
+    long lowSpeedSeconds = 30;
+
+    // Called on the calling thread about every 40 ms while the request runs,
+    // so a caller can repaint one widget (widget->repaint()). It must not
+    // run the event loop.
+    std::function<void()> progress;
+};
+
+// The seam behind HttpGet.
+class HttpTransport {
+public:
+    virtual ~HttpTransport() = default;
+    virtual HttpReply get(const QString& url, const HttpOptions& opts) = 0;
+};
+
+// The libcurl transport that HttpGet uses unless a test sets another.
+HttpTransport& CurlHttpTransport();
+// nullptr restores the libcurl transport. The caller keeps ownership.
+void SetHttpTransport(HttpTransport* transport);
+
+HttpReply HttpGet(const QString& url, const HttpOptions& opts = {});
+
+// Percent-encodes bytes for a query value: letters, digits and "-._~" stay,
+// everything else (space included) becomes %XX. Callers pass the
+// Windows-1250 bytes of the value.
+QString EncodeQueryBytes(const QByteArray& bytes);
