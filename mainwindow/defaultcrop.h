@@ -1,0 +1,17 @@
+#pragma once
+// The crop an order line gets when the customer never chose one: the largest
+// rectangle of the print format's proportions that fits the photo, centred,
+// with the format's first number along the photo's shorter side. Values are
+// photo pixels times the twips per pixel, as every stored crop is.
+
+#include <QSize>
+#include <QString>
+
+// Pure form: `label` is the format's "AxB" label, `photo` the full pixel size
+// of the unrotated photo. A label without two numbers above 0 gives the whole
+// photo; an empty photo size gives "0,0,0,0".
+QString DefaultCropFor(const QString& label, QSize photo, float twipsX, float twipsY);
+
+// Measures the photo from its header and uses the global twips per pixel. A
+// photo that cannot be read counts as 0 x 0 pixels.
+QString DefaultCrop(const QString& Dimenzija, const QString& myFileName);

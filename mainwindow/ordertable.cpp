@@ -1,0 +1,454 @@
+#include "ordertable.h"
+
+#include "formats.h"
+#include "globals.h"
+#include "imagecontrol.h"
+#include "loadres.h"
+#include "messages.h"
+#include "numbers.h"
+#include "paths.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+class NullHost : public OrderHost {
+public:
+    void SetThumbHolderEnabled(bool) override {}
+    void ShowLowResolutionQuestion(const QString&, const QString&) override { MsgBoxYes = true; }
+    void ShowFormatMarker(int) override {}
+    void RefreshFormatMarkers() override {}
+    void UntickPhoto(const QString&) override {}
+    void ProcessEvents() override {}
+    void SetTotalCaption(const QString&) override {}
+};
+
+QStringList EmptyRow() { return QStringList(ColCount, QString()); }
+
+bool SameLabel(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+int ClampCopies(double n)
+{
+    const double r = RoundHalfEven(n);
+    if (!(r >= 1))
+        return 1;
+    return r > MaxCopies ? MaxCopies : int(r);
+}
+
+// "#,##0.00" with the default locale's marks; never "-0.00".
+QString Grouped(double v)
+{
+    if (!std::isfinite(v) || std::fabs(v) < 0.005)
+        v = 0;
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(v, 'f', 2);
+}
+
+bool IsGroupMark(QChar c, const QString& group)
+{
+    return (group.size() == 1 && c == group[0]) || c == QChar(0x00A0) || c == QChar(0x202F)
+        || c == QChar(0x2009) || c == QChar(u'\'') || c == QChar(0x2019);
+}
+} // namespace
+
+QString MoneyText(double amount) { return Grouped(amount) + QLatin1Char(' ') + Currency; }
+
+std::optional<double> ReadMoney(const QString& text)
+{
+    const QLocale locale;
+    const QString dec = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    QString plain;
+    int i = 0;
+    const int n = int(text.size());
+    if (i < n && (text[i] == u'-' || QStringView(text).mid(i).startsWith(locale.negativeSign()))) {
+        plain += QLatin1Char('-');
+        i += text[i] == u'-' ? 1 : int(locale.negativeSign().size());
+    }
+    bool seenDecimal = false;
+    int digits = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            plain += c;
+            ++digits;
+            ++i;
+        } else if (!seenDecimal && !dec.isEmpty() && QStringView(text).mid(i).startsWith(dec)) {
+            plain += QLatin1Char('.');
+            seenDecimal = true;
+            i += int(dec.size());
+        } else if (!seenDecimal && digits > 0 && IsGroupMark(c, group) && i + 1 < n && text[i + 1] >= u'0'
+                   && text[i + 1] <= u'9') {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    bool ok = false;
+    const double v = plain.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+QString TotalCaption(double total, double sit)
+{
+    return MoneyText(total) + QStringLiteral("   (") + Grouped(sit) + QStringLiteral(" SIT)");
+}
+
+QString CropString(long long left, long long top, long long width, long long height)
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(left).arg(top).arg(width).arg(height);
+}
+
+QString OrderFileNamePart(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    return path.mid(cut + 1);
+}
+
+OrderTable::OrderTable(OrderHost* host, QObject* parent) : QObject(parent), host_(host) { InitOrderGrid(); }
+
+void OrderTable::setHost(OrderHost* host) { host_ = host; }
+
+OrderHost& OrderTable::host() const
+{
+    static NullHost none;
+    return host_ ? *host_ : none;
+}
+
+QString OrderTable::TextMatrix(int row, int col) const
+{
+    if (row < 0 || row >= rows_.size() || col < 0 || col >= ColCount)
+        return QString();
+    return rows_[row][col];
+}
+
+void OrderTable::SetTextMatrix(int row, int col, const QString& text)
+{
+    if (row < 0 || row >= rows_.size() || col < 0 || col >= ColCount)
+        return;
+    setCell(row, col, text);
+}
+
+void OrderTable::setCell(int row, int col, const QString& text)
+{
+    if (rows_[row][col] == text)
+        return;
+    rows_[row][col] = text;
+    emit cellChanged(row, col);
+}
+
+OrderLine OrderTable::Line(int row) const
+{
+    return {TextMatrix(row, ColPath),   TextMatrix(row, ColFileName), TextMatrix(row, ColFormat),
+            TextMatrix(row, ColUnitPrice), TextMatrix(row, ColCopies), TextMatrix(row, ColAmount),
+            TextMatrix(row, ColCrop)};
+}
+
+OrderTable::CellFormat OrderTable::CellFormatAt(int row, int col) const
+{
+    CellFormat f;
+    const Qt::Alignment leftMid = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment rightMid = Qt::AlignRight | Qt::AlignVCenter;
+    if (row == 0) {
+        switch (col) {
+        case ColFileName: f.align = leftMid; break;
+        case ColFormat: f.align = Qt::AlignCenter; break;
+        case ColUnitPrice:
+        case ColCopies:
+        case ColAmount: f.align = rightMid; break;
+        case ColCropMark: f.align = Qt::AlignRight; break;
+        default: break;
+        }
+        return f;
+    }
+    if (row >= zapStev_ || row >= rows_.size())
+        return f;
+    switch (col) {
+    case ColFileName: f.align = leftMid; break;
+    case ColFormat: f.align = Qt::AlignCenter; break;
+    case ColUnitPrice:
+    case ColAmount: f.align = rightMid; break;
+    case ColCopies:
+        f.align = rightMid;
+        f.bold = true;
+        f.colour = CellColour::Theme;
+        break;
+    case ColCropMark: f.cropMark = true; break;
+    case ColRemove:
+        f.align = Qt::AlignCenter;
+        f.colour = CellColour::Remove;
+        break;
+    default: break;
+    }
+    return f;
+}
+
+QVector<int> OrderTable::HiddenColumns() { return {ColPath, ColCropMark, ColCrop}; }
+
+int OrderTable::ColumnWidthPx(int col, int extraWidth)
+{
+    const double base = extraWidth + 330;
+    switch (col) {
+    case ColFileName: return int(RoundHalfEven(base * 0.25)) + 15;
+    case ColFormat: return int(RoundHalfEven(base * 0.16));
+    case ColUnitPrice: return int(RoundHalfEven(base * 0.23));
+    case ColCopies: return int(RoundHalfEven(base * 0.12));
+    case ColAmount: return int(RoundHalfEven(base * 0.24));
+    case ColRemove: return RemoveColumnWidthPx;
+    default: return 0;
+    }
+}
+
+void OrderTable::InitOrderGrid()
+{
+    zapStev_ = 1;
+    rows_ = QVector<QStringList>(MinOrderRows, EmptyRow());
+    rows_[0][ColFileName] = ResText(1063);
+    rows_[0][ColFormat] = ResText(1064);
+    rows_[0][ColUnitPrice] = ResText(1065);
+    rows_[0][ColCopies] = ResText(1066);
+    rows_[0][ColAmount] = ResText(1067);
+    emit linesChanged();
+}
+
+bool OrderTable::AppendLine(const QString& path, int formatIndex, int copies, const QString& crop)
+{
+    if (formatIndex < 0 || formatIndex >= Formats.size() || zapStev_ > MaxOrderLines)
+        return false;
+    const FormatInfo& format = Formats[formatIndex];
+    const int n = ClampCopies(copies);
+    QStringList& row = rows_[zapStev_];
+    row[ColPath] = path;
+    row[ColFileName] = OrderFileNamePart(path).toLower();
+    row[ColFormat] = format.Label;
+    row[ColUnitPrice] = MoneyText(format.Price);
+    row[ColCopies] = QString::number(n);
+    row[ColAmount] = MoneyText(double(format.Price) * n);
+    row[ColCropMark].clear();
+    row[ColRemove] = QStringLiteral("X");
+    row[ColCrop] = crop;
+    ++zapStev_;
+    if (rows_.size() == zapStev_)
+        rows_.append(EmptyRow());
+    emit linesChanged();
+    return true;
+}
+
+bool OrderTable::Naroci(const QString& ImeSlike, int indeks, int Kolicina, const QString& myCrop)
+{
+    if (indeks < 0 || indeks >= Formats.size())
+        return PhotoHasLine(ImeSlike);
+    host().SetThumbHolderEnabled(false);
+    const FormatInfo format = Formats[indeks];
+    if (!OrderLineExists(ImeSlike, format.Label)) {
+        if (zapStev_ > MaxOrderLines) {
+            host().SetThumbHolderEnabled(true);
+            return PhotoHasLine(ImeSlike);
+        }
+        const QSize size = ImagePixelSize(ImeSlike).value_or(QSize(0, 0));
+        if (!ResolutionIsEnough(format.Resolution, size.width(), size.height()) && WarnLowResolution) {
+            QString question = ResText(1059);
+            question.replace(QLatin1String("&nl"), QLatin1String("\r"), Qt::CaseInsensitive);
+            question.replace(QLatin1String("&Size"), format.Label, Qt::CaseInsensitive);
+            question.replace(QLatin1String("&Res"), format.Resolution, Qt::CaseInsensitive);
+            host().ShowLowResolutionQuestion(question, ResText(1089));
+            if (!MsgBoxYes) {
+                host().SetThumbHolderEnabled(true);
+                return PhotoHasLine(ImeSlike);
+            }
+        }
+        AppendLine(ImeSlike, indeks, Kolicina, myCrop);
+        host().ProcessEvents();
+    }
+    host().ShowFormatMarker(indeks);
+    NovaVrednost();
+    setOrderChanged(true);
+    host().SetThumbHolderEnabled(true);
+    return PhotoHasLine(ImeSlike);
+}
+
+bool OrderTable::ResolutionIsEnough(const QString& resolution, long long side1, long long side2)
+{
+    const qsizetype x = resolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
+    const QString before = x < 0 ? resolution : resolution.left(x);
+    const QString after = x < 0 ? QString() : resolution.mid(x + 1);
+    const double a = RoundHalfEven(LeadingNumber(before));
+    const double b = RoundHalfEven(LeadingNumber(after));
+    const long long smaller = std::min(side1, side2);
+    const long long larger = std::max(side1, side2);
+    return double(smaller) >= a && double(larger) >= b;
+}
+
+void OrderTable::removeRow(int row)
+{
+    rows_.remove(row);
+    --zapStev_;
+    while (rows_.size() < MinOrderRows)
+        rows_.append(EmptyRow());
+}
+
+void OrderTable::Odjavi(const QString& ImeSlike, const QString& Velikost)
+{
+    bool removed = false;
+    for (int row = zapStev_ - 1; row >= 1; --row) {
+        if (SamePath(rows_[row][ColPath], ImeSlike)
+            && (Velikost.isEmpty() || SameLabel(rows_[row][ColFormat], Velikost))) {
+            removeRow(row);
+            removed = true;
+        }
+    }
+    if (removed)
+        emit linesChanged();
+    afterRemoval(ImeSlike, !Velikost.isEmpty());
+}
+
+void OrderTable::RemoveLine(int row)
+{
+    if (row < 1 || row >= zapStev_)
+        return;
+    const QString path = rows_[row][ColPath];
+    removeRow(row);
+    emit linesChanged();
+    afterRemoval(path, true);
+}
+
+void OrderTable::afterRemoval(const QString& path, bool partial)
+{
+    if (partial && PhotoHasLine(path))
+        host().RefreshFormatMarkers();
+    else
+        host().UntickPhoto(path);
+    NovaVrednost();
+    setOrderChanged(true);
+}
+
+void OrderTable::NovaVrednost()
+{
+    double total = 0;
+    for (int row = 1; row < zapStev_; ++row)
+        total += ReadMoney(rows_[row][ColAmount]).value_or(0);
+    OrderTotal = total;
+    totalSit_ = total * double(EuroRate);
+    caption_ = TotalCaption(OrderTotal, totalSit_);
+    host().SetTotalCaption(caption_);
+    emit totalChanged(caption_);
+}
+
+int OrderTable::FindLine(const QString& path, const QString& label) const
+{
+    for (int row = 1; row < zapStev_; ++row)
+        if (SameLabel(rows_[row][ColFormat], label) && SamePath(rows_[row][ColPath], path))
+            return row;
+    return 0;
+}
+
+bool OrderTable::OrderLineExists(const QString& path, const QString& label) const
+{
+    return FindLine(path, label) > 0;
+}
+
+bool OrderTable::PhotoHasLine(const QString& path) const
+{
+    for (int row = 1; row < zapStev_; ++row)
+        if (SamePath(rows_[row][ColPath], path))
+            return true;
+    return false;
+}
+
+bool OrderTable::UpdateOrderPrices()
+{
+    bool changed = false;
+    int row = 1;
+    while (row < zapStev_) {
+        const int i = FindFormat(rows_[row][ColFormat]);
+        if (i < 0) {
+            ShowResMessage(1209, MsgIcon::Information, NlMode::AsLoaded);
+            RemoveLine(row); // the next line moves up into this row
+            changed = true;
+            continue;
+        }
+        const QString price = MoneyText(Formats[i].Price);
+        if (rows_[row][ColUnitPrice].compare(price, Qt::CaseInsensitive) != 0) {
+            const double copies = RoundHalfEven(LeadingNumber(rows_[row][ColCopies]));
+            setCell(row, ColUnitPrice, price);
+            setCell(row, ColAmount, MoneyText(double(Formats[i].Price) * copies));
+            changed = true;
+        }
+        ++row;
+    }
+    if (changed)
+        NovaVrednost();
+    return changed;
+}
+
+OrderTable::CopiesCommit OrderTable::CommitCopies(int row, const QString& text)
+{
+    if (row < 1 || row >= zapStev_)
+        return CopiesCommit::NotALine;
+    const double typed = RoundHalfEven(LeadingNumber(text));
+    const double old = RoundHalfEven(LeadingNumber(rows_[row][ColCopies]));
+    if (!(typed > 0))
+        return CopiesCommit::Unchanged;
+    const int copies = ClampCopies(typed);
+    if (copies == old)
+        return CopiesCommit::Unchanged;
+    const double unitPrice = ReadMoney(rows_[row][ColUnitPrice]).value_or(0);
+    setCell(row, ColCopies, QString::number(copies));
+    setCell(row, ColAmount, MoneyText(unitPrice * copies));
+    NovaVrednost();
+    setOrderChanged(true);
+    return CopiesCommit::Changed;
+}
+
+bool OrderTable::SortByColumn(int col, bool ascending)
+{
+    if (col < ColPath || col > ColAmount)
+        return false;
+    if (zapStev_ <= 2)
+        return zapStev_ == 2;
+    // Sort keys once; unreadable numbers sort before every number.
+    struct Keyed {
+        double number;
+        QString text;
+        QStringList row;
+    };
+    const bool money = col == ColUnitPrice || col == ColAmount;
+    const bool numeric = money || col == ColCopies;
+    QVector<Keyed> lines;
+    lines.reserve(zapStev_ - 1);
+    for (int row = 1; row < zapStev_; ++row) {
+        const QString& cell = rows_[row][col];
+        double number = 0;
+        if (money)
+            number = ReadMoney(cell).value_or(-HUGE_VAL);
+        else if (col == ColCopies)
+            number = LeadingNumber(cell);
+        lines.append({number, numeric ? QString() : cell, rows_[row]});
+    }
+    auto less = [numeric](const Keyed& a, const Keyed& b) {
+        return numeric ? a.number < b.number : a.text.compare(b.text, Qt::CaseInsensitive) < 0;
+    };
+    if (ascending)
+        std::stable_sort(lines.begin(), lines.end(), less);
+    else
+        std::stable_sort(lines.begin(), lines.end(), [&less](const Keyed& a, const Keyed& b) { return less(b, a); });
+    for (int k = 0; k < lines.size(); ++k)
+        rows_[k + 1] = lines[k].row;
+    emit linesChanged();
+    return true;
+}
+
+void OrderTable::setOrderChanged(bool changed)
+{
+    if (orderChanged_ == changed)
+        return;
+    orderChanged_ = changed;
+    emit orderChangedChanged(changed);
+}
