@@ -26,7 +26,9 @@ IniFile::Line IniFile::parseLine(QByteArray text, QByteArray eol)
     Line line;
     line.text = std::move(text);
     line.eol = std::move(eol);
-    const QByteArray t = trimBlanks(line.text);
+    QByteArray t = trimBlanks(line.text);
+    if (t.startsWith("\xEF\xBB\xBF")) // an editor's UTF-8 mark must not hide the first section
+        t = trimBlanks(t.mid(3));
     if (t.startsWith('[')) {
         const qsizetype close = t.indexOf(']');
         if (close > 0) {

@@ -75,6 +75,7 @@ void TstIniFile::profile_data()
     read("LF lines", "[A]\nx=1\nk=2\n", "A", "k", "2");
     read("last line without end", "[A]\r\nk=3", "A", "k", "3");
     read("section name spaced", "[ A ]\r\nk=4\r\n", "A", "k", "4");
+    read("UTF-8 mark before first section", "\xEF\xBB\xBF[A]\r\nk=5\r\n", "A", "k", "5");
     read("long value cut", "[A]\r\nk=" + QByteArray(25000, 'v') + "\r\n", "A", "k", QString(IniValueMax, u'v'));
     read("missing key", "[A]\r\nx=1\r\n[B]\r\nk=1\r\n", "A", "k", "", false);
     read("missing section", "[A]\r\nk=1\r\n", "B", "k", "", false);
@@ -95,6 +96,7 @@ void TstIniFile::profile_data()
     write("section appended after last line", true, "[A]\nx=1", "B", "k", "v", "[A]\nx=1\r\n[B]\r\nk=v\r\n");
     write("missing file created", false, QByteArray(), "General", "ID_User", "123",
           "[General]\r\nID_User=123\r\n");
+    write("UTF-8 mark kept", true, "\xEF\xBB\xBF[A]\r\nk=1\r\n", "A", "k", "2", "\xEF\xBB\xBF[A]\r\nk=2\r\n");
     write("raw line breaks dropped", true, "[A]\r\nk=1\r\n", "A", "k", "a\r\nb\nc", "[A]\r\nk=abc\r\n");
     write("cp1250 written", true, "[A]\r\n", "A", "k", QString::fromUtf8("Šola ñ"),
           "[A]\r\nk=\x8Aola ?\r\n");
