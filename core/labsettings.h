@@ -1,0 +1,31 @@
+#pragma once
+// The lab settings file (AppPath + "Lumora.ini"): the lab's FTP access, web
+// addresses, branch offices, delivery and paper options, prices and the
+// print formats.
+
+#include <QChar>
+#include <QString>
+
+// Reads the whole file into the lab globals and rebuilds Formats. A missing
+// file shows message 1015 and ends the program (throws ProgramEnd).
+void LoadLabSettings();
+
+// The stored form of the FTP user and password, as the lab's server writes
+// it, works on the Windows-1250 bytes of the text:
+//   stored = DropStart filler bytes
+//          + for each byte p of the plain text: (p + Shift) mod 256
+//          + DropEnd filler bytes
+// with DropStart, DropEnd and Shift from ScrambleDropStart, ScrambleDropEnd
+// and ScrambleShift ([Service] CredentialDropStart, CredentialDropEnd,
+// CredentialShift of config.ini; 3, 2 and 5 by default). In Python:
+//   stored = filler * ds + bytes((b + sh) % 256 for b in plain) + filler * de
+// where `plain` and `filler` are bytes; write the result to the file as bytes.
+// Every byte value round-trips, but a stored text whose ends are blanks or
+// matching quotes is changed by the INI reader, so the fillers must not be.
+
+// The plain text of a stored form; empty when the stored text is not longer
+// than the two dropped parts together.
+QString UnscrambleCredential(const QString& text);
+
+// The stored form of a plain text (the inverse, for tests and the local lab).
+QString ScrambleCredential(const QString& plain, QChar filler = u'x');

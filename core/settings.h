@@ -1,0 +1,20 @@
+#pragma once
+// Single values of an INI file (config.ini in practice) and the start-up
+// read of config.ini into the settings globals.
+
+#include <QString>
+
+// The value of `key` in `section`; `defaultValue` when it is missing, empty
+// or blank. Every "/nl" (in any case) comes back as CR LF. A missing file
+// shows message 1015 and ends the program (throws ProgramEnd).
+QString ReadIniValue(const QString& section, const QString& key, const QString& iniPath,
+                     const QString& defaultValue);
+
+// Stores `value` with every CR LF pair written as "/nl", creating the file,
+// section or key when missing. Failures are not reported.
+void WriteIniValue(const QString& section, const QString& key, const QString& value,
+                   const QString& iniPath);
+
+// Fills the proxy, lab, user and web-service globals from ConfigIniPath.
+// A value that does not fit its global leaves the global as it was.
+void ReadConfigIni();
