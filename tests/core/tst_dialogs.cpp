@@ -1,5 +1,10 @@
 #include "aboutbox.h"
 #include "frmmsgbox.h"
+#include "frmproxy.h"
+#include "settings.h"
+#include "testsupport.h"
+
+#include <QLineEdit>
 #include "globals.h"
 
 #include <QApplication>
@@ -28,6 +33,9 @@ private slots:
     void questionAnswers();
     void questionIgnoresEscapeAndClose();
     void aboutShowsVersion();
+    void proxyWritesAndReads_data();
+    void proxyWritesAndReads();
+    void proxyCancelChangesNothing();
 };
 
 void TstDialogs::questionAnswers_data()
@@ -88,6 +96,65 @@ void TstDialogs::aboutShowsVersion()
     QVERIFY(!box.lbCopyright->text().isEmpty());
     whenShown<AboutBox>([](AboutBox* b) { QTest::keyClick(b, Qt::Key_Escape); });
     QCOMPARE(box.exec(), int(QDialog::Rejected));
+}
+
+void TstDialogs::proxyWritesAndReads_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("ftpPort");
+    QTest::addColumn<bool>("use");
+    QTest::addColumn<int>("portValue");
+    QTest::addColumn<int>("ftpValue");
+    QTest::addColumn<int>("ftpNextStart");
+    QTest::newRow("plain") << "8080" << "2121" << true << 8080 << 2121 << 2121;
+    QTest::newRow("letter after digits") << "80a" << "21" << false << 80 << 21 << 21;
+    QTest::newRow("empty ftp port") << "3128" << "" << true << 3128 << 0 << 21;
+}
+
+void TstDialogs::proxyWritesAndReads()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, ftpPort);
+    QFETCH(bool, use);
+    QFETCH(int, portValue);
+    QFETCH(int, ftpValue);
+    QFETCH(int, ftpNextStart);
+    TempAppDir app;
+    app.write("config.ini", "[General]\r\nID_MZT=1\r\n");
+    frmProxy dlg;
+    dlg.txtProxyName->setText("proxy.example");
+    dlg.txtProxyPort->setText(port);
+    dlg.txtProxyFTPPort->setText(ftpPort);
+    dlg.chkProxy->setChecked(use);
+    QTest::mouseClick(dlg.cmdOK, Qt::LeftButton);
+    QCOMPARE(ProxyName, QStringLiteral("proxy.example"));
+    QCOMPARE(int(ProxyPort), portValue);
+    QCOMPARE(int(ProxyFTPPort), ftpValue);
+    QCOMPARE(int(UseProxy), use ? 1 : 0);
+    QCOMPARE(ReadIniValue("Proxy", "ProxyPort", ConfigIniPath, "?"), port.isEmpty() ? "?" : port);
+    // The next start reads the file again.
+    ResetGlobals();
+    AppPath = app.path();
+    ConfigIniPath = app.file("config.ini");
+    ReadConfigIni();
+    QCOMPARE(int(ProxyFTPPort), ftpNextStart);
+    QCOMPARE(int(UseProxy), use ? 1 : 0);
+}
+
+void TstDialogs::proxyCancelChangesNothing()
+{
+    TempAppDir app;
+    const QByteArray before = "[Proxy]\r\nProxyName=a\r\n";
+    app.write("config.ini", before);
+    ProxyName = "a";
+    frmProxy dlg;
+    dlg.txtProxyName->setText("changed");
+    QTimer::singleShot(0, [&dlg] { QTest::keyClick(&dlg, Qt::Key_Escape); });
+    dlg.exec();
+    QCOMPARE(ProxyName, QStringLiteral("a"));
+    QFile f(app.file("config.ini"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
 }
 
 QTEST_MAIN(TstDialogs)
