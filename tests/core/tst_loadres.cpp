@@ -1,0 +1,4 @@
+#include <QTest>
+class TstLoadRes : public QObject { Q_OBJECT };
+QTEST_MAIN(TstLoadRes)
+#include "tst_loadres.moc"
