@@ -1,4 +1,5 @@
 #include "peresources.h"
+#include "pefixture.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -6,36 +7,6 @@
 #include <QtEndian>
 #include <functional>
 
-namespace {
-
-QByteArray Fixture(const QString& arch)
-{
-    QFile f(QStringLiteral(LUMORA_FIXTURE_DIR "/lang_%1.dll").arg(arch));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("fixture missing: %s", qPrintable(f.fileName()));
-    return f.readAll();
-}
-
-uint32_t U32(const QByteArray& b, qint64 off) { return qFromLittleEndian<uint32_t>(b.constData() + off); }
-void SetU32(QByteArray& b, qint64 off, uint32_t v) { qToLittleEndian<uint32_t>(v, b.data() + off); }
-
-// File offset of the resource directory (start of ".rsrc" in these fixtures).
-qint64 RsrcStart(const QByteArray& dll)
-{
-    const qint64 sec = dll.indexOf(QByteArray(".rsrc\0\0\0", 8));
-    return sec < 0 ? -1 : U32(dll, sec + 20);
-}
-
-// File offset of the data entry of the 933-byte marker resource.
-qint64 MarkerEntry(const QByteArray& dll)
-{
-    for (qint64 k = RsrcStart(dll); k + 16 <= dll.size(); k += 4)
-        if (U32(dll, k + 4) == 933 && U32(dll, k + 12) == 0)
-            return k;
-    return -1;
-}
-
-} // namespace
 
 class TstPeResources : public QObject {
     Q_OBJECT
@@ -89,7 +60,7 @@ void TstPeResources::strings()
     QFETCH(int, id);
     QFETCH(int, status);
     QFETCH(QString, text);
-    const auto res = PeResources::fromBytes(Fixture(arch));
+    const auto res = PeResources::fromBytes(PeFixture(arch));
     QVERIFY2(res.ok(), qPrintable(res.error));
     QCOMPARE(res.value.isPe32Plus(), arch == QLatin1String("x64"));
     const PeResult<QString> s = res.value.string(uint32_t(id));
@@ -129,14 +100,14 @@ void TstPeResources::bitmapOffsets()
 {
     QFETCH(int, id);
     QFETCH(uint, offset);
-    const auto res = PeResources::fromBytes(Fixture(QStringLiteral("x64")));
+    const auto res = PeResources::fromBytes(PeFixture(QStringLiteral("x64")));
     const auto dib = res.value.resource(PeResId::num(PeType::Bitmap), PeResId::num(uint16_t(id)));
     QVERIFY(dib.ok());
     const auto file = BmpFileFromPackedDib(dib.value);
     QVERIFY(file.ok());
     QCOMPARE(file.value.left(2), QByteArray("BM"));
-    QCOMPARE(U32(file.value, 2), uint32_t(file.value.size()));
-    QCOMPARE(U32(file.value, 10), offset);
+    QCOMPARE(PeU32(file.value, 2), uint32_t(file.value.size()));
+    QCOMPARE(PeU32(file.value, 10), offset);
 }
 
 void TstPeResources::bitmaps_data()
@@ -160,7 +131,7 @@ void TstPeResources::bitmaps()
     QFETCH(QSize, size);
     QFETCH(QPoint, at);
     QFETCH(QRgb, colour);
-    const auto res = PeResources::fromBytes(Fixture(QStringLiteral("x86")));
+    const auto res = PeResources::fromBytes(PeFixture(QStringLiteral("x86")));
     const auto dib = res.value.resource(PeResId::num(PeType::Bitmap), PeResId::num(uint16_t(id)));
     QVERIFY(dib.ok());
     const auto img = DecodePackedDib(dib.value);
@@ -172,7 +143,7 @@ void TstPeResources::bitmaps()
 
 void TstPeResources::iconTakesLargestImage()
 {
-    const auto res = PeResources::fromBytes(Fixture(QStringLiteral("x64")));
+    const auto res = PeResources::fromBytes(PeFixture(QStringLiteral("x64")));
     const auto img = DecodeIconGroup(res.value, 201, false);
     QVERIFY2(img.ok(), qPrintable(img.error));
     QCOMPARE(img.value.size(), QSize(32, 32));
@@ -182,7 +153,7 @@ void TstPeResources::iconTakesLargestImage()
 
 void TstPeResources::cursor()
 {
-    const auto res = PeResources::fromBytes(Fixture(QStringLiteral("x64")));
+    const auto res = PeResources::fromBytes(PeFixture(QStringLiteral("x64")));
     const auto img = DecodeIconGroup(res.value, 301, true);
     QVERIFY2(img.ok(), qPrintable(img.error));
     QCOMPARE(img.value.size(), QSize(32, 32));
@@ -207,7 +178,7 @@ void TstPeResources::missing()
     QFETCH(QString, type);
     QFETCH(int, id);
     QFETCH(int, status);
-    const auto res = PeResources::fromBytes(Fixture(QStringLiteral("x64")));
+    const auto res = PeResources::fromBytes(PeFixture(QStringLiteral("x64")));
     const auto r = res.value.resource(PeResId::parse(type), PeResId::num(uint16_t(id)));
     QCOMPARE(int(r.status), status);
     QVERIFY(!r.error.isEmpty());
@@ -226,28 +197,23 @@ void TstPeResources::damaged_data()
     QTest::addColumn<int>("markerStatus");
     const int ok = int(PeStatus::Ok), bad = int(PeStatus::BadImage), dir = int(PeStatus::BadDirectory);
     QTest::newRow("no MZ") << Damage([](QByteArray& b) { b[0] = 'X'; }) << bad << ok << ok;
-    QTest::newRow("PE header past the end") << Damage([](QByteArray& b) { SetU32(b, 0x3C, 0x7FFFFFF0); }) << bad << ok << ok;
-    QTest::newRow("no PE signature") << Damage([](QByteArray& b) { b[U32(b, 0x3C)] = 'Q'; }) << bad << ok << ok;
-    QTest::newRow("65535 sections") << Damage([](QByteArray& b) { b[U32(b, 0x3C) + 6] = char(0xFF); b[U32(b, 0x3C) + 7] = char(0xFF); })
+    QTest::newRow("PE header past the end") << Damage([](QByteArray& b) { PeSetU32(b, 0x3C, 0x7FFFFFF0); }) << bad << ok << ok;
+    QTest::newRow("no PE signature") << Damage([](QByteArray& b) { b[PeU32(b, 0x3C)] = 'Q'; }) << bad << ok << ok;
+    QTest::newRow("65535 sections") << Damage([](QByteArray& b) { b[PeU32(b, 0x3C) + 6] = char(0xFF); b[PeU32(b, 0x3C) + 7] = char(0xFF); })
                                     << bad << ok << ok;
     QTest::newRow("cut in half") << Damage([](QByteArray& b) { b.truncate(b.size() / 2); }) << bad << ok << ok;
     QTest::newRow("no resource table")
-        << Damage([](QByteArray& b) { SetU32(b, U32(b, 0x3C) + 24 + 112 + 16, 0); }) << ok << int(PeStatus::NotFound)
+        << Damage([](QByteArray& b) { PeSetU32(b, PeU32(b, 0x3C) + 24 + 112 + 16, 0); }) << ok << int(PeStatus::NotFound)
         << int(PeStatus::NotFound);
-    QTest::newRow("root points at itself") << Damage([](QByteArray& b) {
-        const qint64 root = RsrcStart(b);
-        const int n = qFromLittleEndian<uint16_t>(b.constData() + root + 12) + qFromLittleEndian<uint16_t>(b.constData() + root + 14);
-        for (int i = 0; i < n; ++i)
-            SetU32(b, root + 20 + i * 8, 0x80000000u);
-    }) << ok << dir << int(PeStatus::NotFound);
+    QTest::newRow("root points at itself") << Damage(PeLoopRoot) << ok << dir << int(PeStatus::NotFound);
     QTest::newRow("root entry count too large") << Damage([](QByteArray& b) {
-        b[RsrcStart(b) + 14] = char(0xFF);
-        b[RsrcStart(b) + 15] = char(0xFF);
+        b[PeRsrcStart(b) + 14] = char(0xFF);
+        b[PeRsrcStart(b) + 15] = char(0xFF);
     }) << ok << dir << dir;
     QTest::newRow("data outside every section")
-        << Damage([](QByteArray& b) { SetU32(b, MarkerEntry(b), 0x7FFF0000); }) << ok << ok << int(PeStatus::DataUnmapped);
+        << Damage([](QByteArray& b) { PeSetU32(b, PeMarkerEntry(b), 0x7FFF0000); }) << ok << ok << int(PeStatus::DataUnmapped);
     QTest::newRow("data runs past the file")
-        << Damage([](QByteArray& b) { SetU32(b, MarkerEntry(b) + 4, 0x00FFFFFF); }) << ok << ok << int(PeStatus::DataOutOfFile);
+        << Damage([](QByteArray& b) { PeSetU32(b, PeMarkerEntry(b) + 4, 0x00FFFFFF); }) << ok << ok << int(PeStatus::DataOutOfFile);
 }
 
 void TstPeResources::damaged()
@@ -256,8 +222,8 @@ void TstPeResources::damaged()
     QFETCH(int, loadStatus);
     QFETCH(int, stringStatus);
     QFETCH(int, markerStatus);
-    QByteArray dll = Fixture(QStringLiteral("x64"));
-    QVERIFY(RsrcStart(dll) > 0 && MarkerEntry(dll) > 0);
+    QByteArray dll = PeFixture(QStringLiteral("x64"));
+    QVERIFY(PeRsrcStart(dll) > 0 && PeMarkerEntry(dll) > 0);
     damage(dll);
     const auto res = PeResources::fromBytes(dll);
     QCOMPARE(int(res.status), loadStatus);
@@ -287,7 +253,7 @@ void TstPeResources::truncatedAndFlipped()
 {
     QFETCH(QString, arch);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
-    const QByteArray good = Fixture(arch);
+    const QByteArray good = PeFixture(arch);
     const auto exercise = [](const QByteArray& bytes) {
         const auto res = PeResources::fromBytes(bytes);
         if (!res.ok())
