@@ -61,6 +61,7 @@ void DrawCloud(QPainter& p, const QRectF& r)
 {
     p.save();
     QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
     path.addEllipse(QRectF(r.left(), r.top() + r.height() * 0.35, r.width() * 0.45, r.height() * 0.6));
     path.addEllipse(QRectF(r.left() + r.width() * 0.22, r.top(), r.width() * 0.5, r.height() * 0.8));
     path.addEllipse(QRectF(r.left() + r.width() * 0.5, r.top() + r.height() * 0.25, r.width() * 0.5, r.height() * 0.7));
