@@ -1,16 +1,40 @@
+#include "frmsplash.h"
 #include "seams.h"
+#include "singleinstance.h"
+#include "startup.h"
 
 #include <QApplication>
+#include <QImageReader>
 #include <QLabel>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    try {
-        QLabel stand("Lumora");
-        stand.show();
-        return app.exec();
-    } catch (const ProgramEnd& end) {
-        return end.code;
-    }
+    app.setApplicationName(QStringLiteral("Lumora"));
+    SingleInstance guard;
+    if (!guard.acquire())
+        return 0;
+    QImageReader::setAllocationLimit(1024);
+    // The splash closes before the first window may show: keep running until
+    // a first window exists.
+    app.setQuitOnLastWindowClosed(false);
+    auto firstWindowShown = [&app] { app.setQuitOnLastWindowClosed(true); };
+    SetFirstWindows(
+        [firstWindowShown] {
+            auto* w = new QLabel(QStringLiteral("Lumora"));
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->resize(800, 600);
+            w->show();
+            firstWindowShown();
+        },
+        [firstWindowShown] {
+            auto* w = new QLabel(QStringLiteral("Lumora"));
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->resize(400, 300);
+            w->show();
+            firstWindowShown();
+        });
+    frmSplash splash;
+    splash.Form_Load();
+    return app.exec();
 }

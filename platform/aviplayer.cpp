@@ -261,6 +261,15 @@ void AnimationWidget::play()
     if (!isOpen())
         return;
     timer_.start(qMax(1, int(1000.0 / clip_.info.fps + 0.5)));
+    sinceFrame_.start();
+}
+
+void AnimationWidget::pump()
+{
+    if (!isPlaying() || !sinceFrame_.isValid() || sinceFrame_.elapsed() < timer_.interval())
+        return;
+    advance();
+    repaint();
 }
 
 void AnimationWidget::stop() { timer_.stop(); }
@@ -283,6 +292,7 @@ void AnimationWidget::advance()
     if (clip_.frames.isEmpty())
         return;
     frame_ = (frame_ + 1) % int(clip_.frames.size());
+    sinceFrame_.restart();
     update();
 }
 

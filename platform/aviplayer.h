@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,6 +42,9 @@ public:
     void play();                      // loops until stop() or close()
     void stop();                      // keeps the current frame on show
     void close();                     // drops the clip; the widget shows nothing
+    // While a blocking call keeps the event loop from running, shows the
+    // frame that the clock is due for and repaints at once.
+    void pump();
 
     bool isOpen() const { return !clip_.frames.isEmpty(); }
     bool isPlaying() const { return timer_.isActive(); }
@@ -58,4 +62,5 @@ private:
     AviClip clip_;
     int frame_ = 0;
     QTimer timer_;
+    QElapsedTimer sinceFrame_;
 };

@@ -1,0 +1,108 @@
+#include "labdownload.h"
+
+#include "aviplayer.h"
+#include "globals.h"
+#include "httpclient.h"
+#include "labsettings.h"
+#include "loadres.h"
+#include "messages.h"
+#include "seams.h"
+#include "settings.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSaveFile>
+#include <QScreen>
+
+namespace {
+QString labIdText() { return QString::number(LabId); }
+
+// Writes `bytes` to `path`; the lab's pictures are replaced even by an empty
+// reply, which the splash window treats as no picture.
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile::remove(path);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+} // namespace
+
+QString RefreshDateText(const QDate& date) { return date.toString(QStringLiteral("ddMMyyyy")); }
+
+frmOsvezi::frmOsvezi(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setWindowTitle(ResText(1011));
+    setFixedSize(274, 76);
+    Animation1 = new AnimationWidget(this);
+    Animation1->setObjectName("Animation1");
+    Animation1->setGeometry(8, 8, 260, 60);
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        move(s->geometry().center() - rect().center());
+}
+
+frmOsvezi::~frmOsvezi() = default;
+
+bool frmOsvezi::DownloadIni()
+{
+    show();
+    if (Animation1->open(AppPath + QStringLiteral("download.avi")))
+        Animation1->play();
+    QCoreApplication::processEvents();
+
+    HttpOptions opts;
+    // Only the animation is repainted while the request blocks.
+    QPointer<AnimationWidget> anim(Animation1);
+    opts.progress = [anim] {
+        if (anim)
+            anim->pump();
+    };
+    const HttpReply reply = HttpGet(ServiceBaseAddress + QStringLiteral("give_mzt.php?id_mzt=") + labIdText(), opts);
+
+    bool result = false;
+    if (reply.ok && !reply.body.isEmpty()) {
+        QSaveFile f(AppPath + QStringLiteral("Lumora.ini"));
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(reply.body);
+            f.write("\r\n");
+            result = f.commit();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    Animation1->stop();
+    QCoreApplication::processEvents();
+    close();
+    return result;
+}
+
+void DownloadSplashPictures()
+{
+    const HttpReply splash = HttpGet(ServiceBaseAddress + QStringLiteral("splash/splash_") + labIdText() + ".jpg");
+    writeFile(AppPath + QStringLiteral("splash.jpg"), splash.ok ? splash.body : QByteArray());
+    const HttpReply header = HttpGet(ServiceBaseAddress + QStringLiteral("splash/header_") + labIdText() + ".bmp");
+    writeFile(AppPath + QStringLiteral("header.bmp"), header.ok ? header.body : QByteArray());
+}
+
+void RefreshLabSettings(bool /*force*/)
+{
+    bool ok;
+    {
+        frmOsvezi win;
+        ok = win.DownloadIni();
+    }
+    if (ok) {
+        LabIniRefreshed = true;
+        WriteIniValue(QStringLiteral("General"), QStringLiteral("RefreshDate"), RefreshDateText(seams().now().date()),
+                      ConfigIniPath);
+        DownloadSplashPictures();
+        QCoreApplication::processEvents();
+    } else {
+        ShowResMessage(1013, MsgIcon::Information);
+    }
+    LoadLabSettings();
+}

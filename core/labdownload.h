@@ -1,0 +1,32 @@
+#pragma once
+// Fetching the lab settings file and the lab's splash and header pictures
+// from the web service.
+
+#include <QDialog>
+
+class AnimationWidget;
+
+// Downloads the lab settings, reports a failure (message 1013), fetches the
+// pictures after a success, and loads the lab settings in any case.
+void RefreshLabSettings(bool force);
+
+// The small download window with its animation.
+class frmOsvezi : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmOsvezi(QWidget* parent = nullptr);
+    ~frmOsvezi() override;
+
+    // True when a non-empty lab settings file was received and written.
+    // The last good Lumora.ini stays when the download or the write fails.
+    bool DownloadIni();
+
+    AnimationWidget* Animation1;
+};
+
+// Replaces splash.jpg and header.bmp from the web service; a failed request
+// leaves the file empty. Every failure is ignored.
+void DownloadSplashPictures();
+
+// "ddmmyyyy" of a date, as RefreshDate stores it.
+QString RefreshDateText(const QDate& date);

@@ -1,0 +1,224 @@
+#include "globals.h"
+#include "httpclient.h"
+#include "labdownload.h"
+#include "loadres.h"
+#include "locallab.h"
+#include "singleinstance.h"
+#include "startup.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+const QByteArray kOldSettings = "[PriceList]\r\nCurrency=OLD\r\nFormatCount=1\r\n[Format_1]\r\nLabel=9x13\r\nPrice=0,5\r\n";
+} // namespace
+
+class TstStartUp : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void refreshSucceeds();
+    void refreshFails_data();
+    void refreshFails();
+    void missingPicturesLeaveEmptyFiles();
+    void startUpOutcomes_data();
+    void startUpOutcomes();
+    void missingResourceLibraryEnds();
+    void prepareWorkFolders();
+    void secondInstanceExitsAtOnce();
+};
+
+void TstStartUp::init()
+{
+    ResetGlobals();
+    Res.setDllName({});
+}
+
+void TstStartUp::refreshSucceeds()
+{
+    LocalLab lab;
+    QVERIFY2(lab.isRunning(), qPrintable(lab.errorText()));
+    TempAppDir app(true);
+    Res.setDllName(app.file("Language.dll"));
+    TestSeams ui;
+    ui.fixedNow = QDateTime(QDate(2007, 3, 5), QTime(10, 0));
+    ServiceBaseAddress = lab.baseAddress();
+    LabId = 1;
+
+    RefreshLabSettings(false);
+
+    QVERIFY(ui.messages.isEmpty());
+    QVERIFY(LabIniRefreshed);
+    const HttpReply reply = HttpGet(lab.baseAddress() + "give_mzt.php?id_mzt=1");
+    QVERIFY(reply.ok && !reply.body.isEmpty());
+    QCOMPARE(readAll(app.file("Lumora.ini")), reply.body + "\r\n");
+    QVERIFY(readAll(app.file("config.ini")).contains("RefreshDate=05032007\r\n"));
+    QCOMPARE(readAll(app.file("splash.jpg")), HttpGet(lab.baseAddress() + "splash/splash_1.jpg").body);
+    QCOMPARE(readAll(app.file("header.bmp")), HttpGet(lab.baseAddress() + "splash/header_1.bmp").body);
+    QVERIFY(!readAll(app.file("splash.jpg")).isEmpty());
+    QVERIFY(!Formats.isEmpty());
+}
+
+void TstStartUp::refreshFails_data()
+{
+    QTest::addColumn<QStringList>("labArgs");
+    QTest::addColumn<bool>("unreachable");
+    QTest::newRow("unreachable") << QStringList() << true;
+    QTest::newRow("empty reply") << QStringList{"--empty-settings"} << false;
+    QTest::newRow("server error") << QStringList{"--status", "500"} << false;
+}
+
+void TstStartUp::refreshFails()
+{
+    QFETCH(QStringList, labArgs);
+    QFETCH(bool, unreachable);
+    LocalLab lab(labArgs);
+    QVERIFY(lab.isRunning());
+    TempAppDir app(true);
+    Res.setDllName(app.file("Language.dll"));
+    app.write("Lumora.ini", kOldSettings);
+    const QByteArray splash = readAll(app.file("splash.jpg"));
+    const QByteArray config = readAll(app.file("config.ini"));
+    TestSeams ui;
+    ServiceBaseAddress = unreachable ? QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort()) : lab.baseAddress();
+    LabId = 1;
+
+    RefreshLabSettings(false);
+
+    QCOMPARE(ui.messages.size(), 1);
+    QCOMPARE(ui.messages[0].icon, MsgIcon::Information);
+    QVERIFY(!ui.messages[0].text.isEmpty());
+    QCOMPARE(ui.messages[0].text, ResText(1013).replace("&nl", "\r", Qt::CaseInsensitive));
+    QCOMPARE(ui.messages[0].title, ResText(1001));
+    QVERIFY(!LabIniRefreshed);
+    QCOMPARE(readAll(app.file("Lumora.ini")), kOldSettings);
+    QCOMPARE(readAll(app.file("splash.jpg")), splash);
+    QCOMPARE(readAll(app.file("config.ini")), config);
+    QCOMPARE(Currency, QStringLiteral("OLD"));
+    QCOMPARE(Formats.size(), 1);
+}
+
+void TstStartUp::missingPicturesLeaveEmptyFiles()
+{
+    LocalLab lab({"--no-pictures"});
+    QVERIFY(lab.isRunning());
+    TempAppDir app(true);
+    Res.setDllName(app.file("Language.dll"));
+    TestSeams ui;
+    ServiceBaseAddress = lab.baseAddress();
+    LabId = 1;
+    RefreshLabSettings(false);
+    QVERIFY(LabIniRefreshed);
+    QVERIFY(QFile::exists(app.file("splash.jpg")));
+    QCOMPARE(QFileInfo(app.file("splash.jpg")).size(), 0);
+    QCOMPARE(QFileInfo(app.file("header.bmp")).size(), 0);
+}
+
+void TstStartUp::startUpOutcomes_data()
+{
+    QTest::addColumn<QByteArray>("general");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("customer stored") << QByteArray("ID_MZT=1\r\nID_User=1001\r\n") << 0 << "main";
+    QTest::newRow("blank customer") << QByteArray("ID_MZT=1\r\nID_User=   \r\n") << 0 << "close,login";
+    QTest::newRow("no lab id") << QByteArray("ID_MZT=\r\nID_User=1001\r\n") << 1210 << "";
+    QTest::newRow("no config") << QByteArray() << 1015 << "";
+}
+
+void TstStartUp::startUpOutcomes()
+{
+    QFETCH(QByteArray, general);
+    QFETCH(int, message);
+    QFETCH(QString, opened);
+    LocalLab lab;
+    TempAppDir app(true);
+    QFile::remove(app.file("config.ini"));
+    if (!general.isEmpty())
+        app.write("config.ini", "[General]\r\n" + general + "[Service]\r\nBaseAddress=" + lab.baseAddress().toUtf8() + "\r\n");
+    app.write("pictures/old.jpg", "x");
+    TestSeams ui;
+    QStringList calls;
+    SetFirstWindows([&calls] { calls << "main"; }, [&calls] { calls << "login"; });
+    SetSplashCloser([&calls] { calls << "close"; });
+    bool ended = false;
+    try {
+        StartUpAt(app.path());
+    } catch (const ProgramEnd&) {
+        ended = true;
+    }
+    SetFirstWindows({}, {});
+    SetSplashCloser({});
+    QCOMPARE(ended, message != 0);
+    QCOMPARE(calls.join(','), opened);
+    if (message) {
+        QCOMPARE(ui.messages.size(), 1);
+        QCOMPARE(ui.messages[0].icon, MsgIcon::Critical);
+        QCOMPARE(ui.messages[0].text, ResText(message).replace("&nl", "\r", Qt::CaseInsensitive));
+    } else {
+        QVERIFY(ui.messages.isEmpty());
+        QCOMPARE(LangCode, QStringLiteral("en"));
+        QVERIFY(LabIniRefreshed);
+    }
+    // The working folders are emptied before the lab id is checked.
+    QCOMPARE(QFile::exists(app.file("pictures/old.jpg")), message == 1015);
+}
+
+void TstStartUp::missingResourceLibraryEnds()
+{
+    TempAppDir app(true);
+    QFile::remove(app.file("Language.dll"));
+    TestSeams ui;
+    QVERIFY_THROWS_EXCEPTION(ProgramEnd, StartUpAt(app.path()));
+    QCOMPARE(ui.messages.size(), 1);
+    QVERIFY(ui.messages[0].text.contains("Language.dll"));
+}
+
+void TstStartUp::prepareWorkFolders()
+{
+    TempAppDir app;
+    app.write("temp/a.jpg", "a");
+    app.write("temp/sub/b.jpg", "b");
+    PrepareWorkFolders();
+    QVERIFY(QFileInfo(app.file("pictures")).isDir());
+    QVERIFY(!QFile::exists(app.file("temp/a.jpg")));
+    QVERIFY(QFile::exists(app.file("temp/sub/b.jpg")));
+    app.write("pictures/c.jpg", "c");
+    QDir(app.file("temp")).removeRecursively();
+    PrepareWorkFolders();
+    QVERIFY(!QFile::exists(app.file("pictures/c.jpg")));
+    QVERIFY(!QFileInfo::exists(app.file("temp"))); // never created here
+}
+
+void TstStartUp::secondInstanceExitsAtOnce()
+{
+    QTemporaryDir tmp;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    SingleInstance first;
+    QVERIFY(first.acquire());
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    second.setProcessEnvironment(env);
+    second.start(BuiltAppDir() + "/lumora");
+    const bool finished = second.waitForFinished(10000);
+    if (!finished)
+        second.kill();
+    qputenv("TMPDIR", oldTmp);
+    QVERIFY(finished);
+    QCOMPARE(second.exitCode(), 0);
+}
+
+QTEST_MAIN(TstStartUp)
+#include "tst_startup.moc"
