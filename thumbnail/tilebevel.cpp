@@ -31,7 +31,7 @@ void DrawBevelRing(QPainter& p, QSize size, int i, const QColor& topLeft, const 
     HLine(p, i, w - i, h - i - 1, bottomRight);
 }
 
-void DrawBevel(QPainter& p, QSize size, int first, const BevelSpec& bevel)
+void DrawBevel(QPainter& p, QSize size, int first, const Bevel& bevel)
 {
     if (bevel.style != 1 && bevel.style != 2)
         return;
@@ -41,8 +41,8 @@ void DrawBevel(QPainter& p, QSize size, int first, const BevelSpec& bevel)
         DrawBevelRing(p, size, i, tl, br);
 }
 
-void PaintTileSurface(QPainter& p, QSize size, const QColor& background, const BevelSpec& outer,
-                      const BevelSpec& inner)
+void PaintTileSurface(QPainter& p, QSize size, const QColor& background, const Bevel& outer,
+                      const Bevel& inner)
 {
     p.fillRect(QRect(QPoint(0, 0), size), background);
     const int n = outer.style != 0 ? outer.width : 0;

@@ -9,7 +9,7 @@
 #include <QSize>
 #include <cstdint>
 
-struct BevelSpec {
+struct Bevel {
     int32_t style = 0;
     int16_t width = 0;
     QColor col1;
@@ -21,9 +21,9 @@ struct BevelSpec {
 void DrawBevelRing(QPainter& p, QSize size, int i, const QColor& topLeft, const QColor& bottomRight);
 
 // Rings first .. first + width - 1 of a bevel whose style is 1 or 2.
-void DrawBevel(QPainter& p, QSize size, int first, const BevelSpec& bevel);
+void DrawBevel(QPainter& p, QSize size, int first, const Bevel& bevel);
 
 // The whole surface: background, the outer bevel from the edge, the inner
 // bevel right inside the outer one's width (taken whenever its style is not 0).
-void PaintTileSurface(QPainter& p, QSize size, const QColor& background, const BevelSpec& outer,
-                      const BevelSpec& inner);
+void PaintTileSurface(QPainter& p, QSize size, const QColor& background, const Bevel& outer,
+                      const Bevel& inner);
