@@ -390,7 +390,8 @@ bool FtpSession::currentDir(QString* path)
     if (!quoteCommand("PWD") || replyCode_ != 257)
         return false;
     // 257 "path" text; a quote inside the path is doubled.
-    const QByteArray reply = lastReply_.mid(lastReply_.lastIndexOf("\r\n") + (lastReply_.contains("\r\n") ? 2 : 0));
+    const int lastLine = lastReply_.lastIndexOf("\r\n");
+    const QByteArray reply = lastLine < 0 ? lastReply_ : lastReply_.mid(lastLine + 2);
     const int open = reply.indexOf('"');
     if (open < 0)
         return false;
