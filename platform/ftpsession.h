@@ -1,0 +1,116 @@
+#pragma once
+// One FTP connection on libcurl: a single easy handle reused for every
+// operation, so the control connection stays open for the whole session.
+// Passive mode (PASV, not EPSV), binary transfers, no proxy from the
+// environment. Credentials go to libcurl as options, never into a URL, and
+// no command is traced: the debug trace would show PASS.
+//
+// Remote names are single path parts: a name holding "/", "\", CR, LF or
+// NUL, or equal to "." or "..", is refused before anything is sent.
+//
+// Callbacks never close anything: cancel() only sets a flag that the running
+// transfer checks; the connection is closed after the transfer returns.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+typedef void CURL;
+
+struct FtpEntry {
+    enum Type { File, Folder, Other };
+    QString name;
+    Type type = Other;
+};
+
+struct FtpTimeouts {
+    int connectMs = 30000;       // TCP connect, greeting and login
+    int responseMs = 60000;      // waiting for any single server reply
+    int lowSpeedSeconds = 60;    // a transfer slower than lowSpeedBytes/s this long fails
+    int lowSpeedBytes = 1;
+};
+
+class FtpSession {
+public:
+    // Called after each full 1000-byte block of an upload with the bytes of
+    // the file handed over so far; false cancels the transfer.
+    using BlockHook = std::function<bool(qint64 sentInFile)>;
+    static constexpr int BlockSize = 1000;
+
+    FtpSession();
+    ~FtpSession();
+    FtpSession(const FtpSession&) = delete;
+    FtpSession& operator=(const FtpSession&) = delete;
+
+    void setTimeouts(const FtpTimeouts& t) { timeouts_ = t; }
+    FtpTimeouts timeouts() const { return timeouts_; }
+
+    // Connects and logs in. host may be "name:port" or "[v6]:port";
+    // defaultPort applies when it names none. Any earlier connection is
+    // closed first.
+    bool connect(const QString& host, quint16 defaultPort, const QString& user,
+                 const QString& password);
+    bool isConnected() const { return connected_; }
+    // Closes the control connection (QUIT when it is still alive).
+    void close();
+
+    bool changeDir(const QString& name);
+    // The server's idea of the current folder (PWD).
+    bool currentDir(QString* path);
+    bool makeDir(const QString& name);
+    // Entries of the current folder; an empty folder is an empty list, a
+    // listing that fails is false.
+    bool list(QList<FtpEntry>* entries);
+    // Stores localPath as remoteName in the current folder. True only when
+    // every byte went out and the server confirmed the file (226/250).
+    bool upload(const QString& localPath, const QString& remoteName, const BlockHook& hook = {});
+    bool remove(const QString& name);
+
+    // Safe to call from a hook: the running transfer stops at its next block.
+    void cancel() { cancelled_ = true; }
+    bool cancelled() const { return cancelled_; }
+    // True while libcurl runs an operation (a hook is on the stack).
+    bool busy() const { return busy_; }
+
+    // Outcome of the last operation.
+    int curlCode() const { return curlCode_; }
+    int replyCode() const { return replyCode_; }        // last final reply, 0 when none
+    QByteArray lastReply() const { return lastReply_; } // its text as sent, lines joined by CR LF
+    bool nameRefused() const { return nameRefused_; }
+    bool localFileError() const { return localError_; }
+    qint64 bytesHanded() const { return handed_; }      // of the last upload
+    QString path() const;                               // current folder, relative to the login folder
+
+    static bool SafeName(const QString& name);
+
+private:
+    friend struct FtpCallbacks;
+    bool begin();
+    void applyCommon();
+    bool perform();
+    QByteArray folderUrl() const;
+    QByteArray fileUrl(const QString& name) const;
+    bool quoteCommand(const QByteArray& command);
+    void onHeaderLine(const QByteArray& line);
+
+    CURL* curl_ = nullptr;
+    FtpTimeouts timeouts_;
+    QByteArray base_;        // "ftp://host:port/"
+    QByteArray user_;
+    QByteArray password_;
+    QStringList dirs_;       // current folder below the login folder
+    bool connected_ = false;
+    bool busy_ = false;
+    bool cancelled_ = false;
+    bool nameRefused_ = false;
+    bool localError_ = false;
+    int curlCode_ = 0;
+    int replyCode_ = 0;
+    QByteArray lastReply_;
+    QByteArray pendingReply_; // lines of a multi-line reply not yet finished
+    qint64 handed_ = 0;
+    char errorBuffer_[256] = {};
+};

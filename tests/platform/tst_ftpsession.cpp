@@ -1,0 +1,372 @@
+#include "ftpsession.h"
+#include "ftptestserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <curl/curl.h>
+
+namespace {
+
+QByteArray RandomBytes(qint64 n, quint32 seed)
+{
+    QRandomGenerator gen(seed);
+    QByteArray b(n, Qt::Uninitialized);
+    for (qint64 i = 0; i < n; ++i)
+        b[i] = char(gen.generate() & 0xFF);
+    return b;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+FtpTimeouts Short()
+{
+    FtpTimeouts t;
+    t.connectMs = 2000;
+    t.responseMs = 1000;
+    t.lowSpeedSeconds = 5;
+    return t;
+}
+
+} // namespace
+
+class TstFtpSession : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir local_;
+
+    QString writeLocal(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(local_.filePath(name));
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(bytes);
+        return f.fileName();
+    }
+
+    bool login(FtpSession& s, const FtpTestServer& srv)
+    {
+        s.setTimeouts(Short());
+        return s.connect(srv.host(), 21, srv.user(), srv.password());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Environment proxies must never apply to FTP.
+        qputenv("ftp_proxy", "http://127.0.0.1:9");
+        qputenv("all_proxy", "http://127.0.0.1:9");
+        qputenv("ALL_PROXY", "http://127.0.0.1:9");
+    }
+
+    void loginAndFolders()
+    {
+        FtpTestServer srv;
+        QVERIFY(srv.isRunning());
+        QDir(srv.root()).mkpath(QStringLiteral("orders"));
+        FtpSession s;
+        QVERIFY(login(s, srv));
+        QVERIFY(s.isConnected());
+        QVERIFY(s.changeDir(QStringLiteral("orders")));
+        QVERIFY(s.makeDir(QStringLiteral("000001")));
+        QVERIFY(QFileInfo(srv.root() + "orders/000001").isDir());
+        QVERIFY(s.changeDir(QStringLiteral("000001")));
+        QString pwd;
+        QVERIFY(s.currentDir(&pwd));
+        QCOMPARE(pwd, QStringLiteral("/orders/000001"));
+        QCOMPARE(s.path(), QStringLiteral("orders/000001"));
+        QVERIFY(!s.changeDir(QStringLiteral("missing")));
+        QCOMPARE(s.path(), QStringLiteral("orders/000001"));
+
+        // One control connection for the whole session.
+        const QStringList log = srv.logLines();
+        QCOMPARE(log.filter(QRegularExpression("^USER ")).size(), 1);
+        QVERIFY(log.contains(QStringLiteral("PASS ******")));
+        for (const QString& line : log)
+            QVERIFY2(!line.contains(srv.password()), qPrintable(line));
+    }
+
+    void loginRefused_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("wrong password") << "lab" << "wrong";
+        QTest::newRow("unknown user") << "nobody" << "s3cret-Pw";
+    }
+
+    void loginRefused()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        FtpTestServer srv;
+        FtpSession s;
+        s.setTimeouts(Short());
+        QVERIFY(!s.connect(srv.host(), 21, user, password));
+        QVERIFY(!s.isConnected());
+        QCOMPARE(s.curlCode(), int(CURLE_LOGIN_DENIED));
+        QCOMPARE(s.replyCode(), 530);
+    }
+
+    void badHostRefused_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("path") << "127.0.0.1/x";
+        QTest::newRow("user part") << "a@127.0.0.1";
+        QTest::newRow("port too big") << "127.0.0.1:70000";
+        QTest::newRow("port text") << "127.0.0.1:ftp";
+        QTest::newRow("empty") << "";
+        QTest::newRow("blank inside") << "lab host";
+    }
+
+    void badHostRefused()
+    {
+        QFETCH(QString, host);
+        FtpSession s;
+        QVERIFY(!s.connect(host, 21, QStringLiteral("u"), QStringLiteral("p")));
+        QVERIFY(s.nameRefused());
+    }
+
+    void unsafeNamesRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("slash") << "a/b";
+        QTest::newRow("backslash") << "a\\b";
+        QTest::newRow("dot dot") << "..";
+        QTest::newRow("dot") << ".";
+        QTest::newRow("command injection") << "x\r\nDELE keep.txt";
+        QTest::newRow("empty") << "";
+    }
+
+    void unsafeNamesRefused()
+    {
+        QFETCH(QString, name);
+        FtpTestServer srv;
+        WriteFile(srv.root() + "keep.txt", "keep");
+        FtpSession s;
+        QVERIFY(login(s, srv));
+        const int before = srv.logLines().size();
+        QVERIFY(!s.makeDir(name));
+        QVERIFY(s.nameRefused());
+        QVERIFY(!s.changeDir(name));
+        QVERIFY(!s.remove(name));
+        QVERIFY(!s.upload(writeLocal("n.bin", "abc"), name));
+        QVERIFY(s.nameRefused());
+        QCOMPARE(srv.logLines().size(), before); // nothing reached the server
+        QVERIFY(QFile::exists(srv.root() + "keep.txt"));
+    }
+
+    void makeDirRefusedKeepsReply_data()
+    {
+        QTest::addColumn<QStringList>("serverArgs");
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("exists") << QStringList() << "550 File exists.";
+        QTest::newRow("refused") << QStringList{"--refuse-mkd"} << "550 Creating folders is not allowed here.";
+        QTest::newRow("race") << QStringList{"--race-mkd", "*"} << "550 File exists.";
+    }
+
+    void makeDirRefusedKeepsReply()
+    {
+        QFETCH(QStringList, serverArgs);
+        QFETCH(QString, reply);
+        FtpTestServer srv(serverArgs);
+        if (serverArgs.isEmpty())
+            QDir(srv.root()).mkpath(QStringLiteral("000007"));
+        FtpSession s;
+        QVERIFY(login(s, srv));
+        QVERIFY(!s.makeDir(QStringLiteral("000007")));
+        QCOMPARE(s.replyCode(), 550);
+        QCOMPARE(QString::fromLatin1(s.lastReply()), reply);
+        // The failed command closed the connection; the next call logs in again.
+        QVERIFY(s.upload(writeLocal("after.txt", "after"), QStringLiteral("after.txt")));
+        QCOMPARE(ReadAll(srv.root() + "after.txt"), QByteArray("after"));
+    }
+
+    void listing()
+    {
+        FtpTestServer srv;
+        QDir root(srv.root());
+        for (const char* d : {"000041", "000042", "incoming", "with space"})
+            root.mkpath(QString::fromLatin1(d));
+        for (const char* f : {"000043", "summary.htm", "a b.jpg"})
+            WriteFile(root.filePath(QString::fromLatin1(f)), "x");
+        root.mkpath(QStringLiteral("empty"));
+        FtpSession s;
+        QVERIFY(login(s, srv));
+        QList<FtpEntry> entries;
+        QVERIFY(s.list(&entries));
+        QMap<QString, FtpEntry::Type> got;
+        for (const FtpEntry& e : entries)
+            got.insert(e.name, e.type);
+        QMap<QString, FtpEntry::Type> want{
+            {"000041", FtpEntry::Folder}, {"000042", FtpEntry::Folder}, {"incoming", FtpEntry::Folder},
+            {"with space", FtpEntry::Folder}, {"empty", FtpEntry::Folder}, {"000043", FtpEntry::File},
+            {"summary.htm", FtpEntry::File}, {"a b.jpg", FtpEntry::File}};
+        QCOMPARE(got, want);
+
+        QVERIFY(s.changeDir(QStringLiteral("empty")));
+        entries.append(FtpEntry{});
+        QVERIFY(s.list(&entries));
+        QVERIFY(entries.isEmpty());
+
+        // The folder vanishes under the session: the listing fails, it is not "empty".
+        QVERIFY(QDir(srv.root() + "empty").removeRecursively());
+        QVERIFY(!s.list(&entries));
+        QVERIFY(entries.isEmpty());
+    }
+
+    void uploadByteExact_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("empty") << qint64(0);
+        QTest::newRow("999") << qint64(999);
+        QTest::newRow("1000") << qint64(1000);
+        QTest::newRow("2000") << qint64(2000);
+        QTest::newRow("2500") << qint64(2500);
+        QTest::newRow("3 MB and a bit") << qint64(3 * 1024 * 1024 + 123);
+    }
+
+    void uploadByteExact()
+    {
+        QFETCH(qint64, size);
+        FtpTestServer srv;
+        const QByteArray bytes = RandomBytes(size, quint32(size) + 7);
+        const QString path = writeLocal(QStringLiteral("photo.jpg"), bytes);
+        FtpSession s;
+        QVERIFY(login(s, srv));
+        QList<qint64> marks;
+        QVERIFY(s.upload(path, QStringLiteral("000001_0001.jpg"), [&](qint64 sent) {
+            marks.append(sent);
+            return true;
+        }));
+        QCOMPARE(ReadAll(srv.root() + "000001_0001.jpg"), bytes);
+        // One call after each full 1000-byte block, none after the shorter last one.
+        QCOMPARE(marks.size(), int(size / 1000));
+        for (int i = 0; i < marks.size(); ++i)
+            QCOMPARE(marks[i], qint64(i + 1) * 1000);
+        QCOMPARE(s.replyCode(), 226);
+    }
+
+    void dropMidFileThenReplace()
+    {
+        FtpTestServer srv({"--drop-after", "700000"});
+        const QByteArray bytes = RandomBytes(3 * 1024 * 1024, 11);
+        const QString path = writeLocal(QStringLiteral("big.jpg"), bytes);
+        FtpSession s;
+        QVERIFY(login(s, srv));
+        QVERIFY(!s.upload(path, QStringLiteral("big.jpg")));
+        QCOMPARE(QFileInfo(srv.root() + "big.jpg").size(), qint64(700000));
+        // The same name again replaces the partial copy.
+        QVERIFY(s.upload(path, QStringLiteral("big.jpg")));
+        QCOMPARE(ReadAll(srv.root() + "big.jpg"), bytes);
+    }
+
+    void diskFull()
+    {
+        FtpTestServer srv({"--disk-full"});
+        const QString path = writeLocal(QStringLiteral("full.jpg"), RandomBytes(200000, 3));
+        FtpSession s;
+        QVERIFY(login(s, srv));
+        QVERIFY(!s.upload(path, QStringLiteral("full.jpg")));
+        QVERIFY(s.curlCode() != CURLE_OK || s.replyCode() != 226);
+    }
+
+    void cancelFromHook_data()
+    {
+        QTest::addColumn<bool>("byFlag"); // cancel() inside the hook, or the hook says false
+        QTest::newRow("hook returns false") << false;
+        QTest::newRow("cancel() in the hook") << true;
+    }
+
+    void cancelFromHook()
+    {
+        QFETCH(bool, byFlag);
+        FtpTestServer srv;
+        const QByteArray bytes = RandomBytes(2 * 1024 * 1024, 5);
+        const QString path = writeLocal(QStringLiteral("c.jpg"), bytes);
+        FtpSession s;
+        QVERIFY(login(s, srv));
+        int calls = 0;
+        QVERIFY(!s.upload(path, QStringLiteral("c.jpg"), [&](qint64 sent) {
+            ++calls;
+            if (sent < 300000)
+                return true;
+            if (byFlag) {
+                s.close(); // from inside a callback: only stops the transfer
+                return true;
+            }
+            return false;
+        }));
+        QVERIFY(s.cancelled());
+        QCOMPARE(calls, 300);
+        QVERIFY(s.isConnected()); // nothing was closed from inside libcurl
+        s.close();
+        QVERIFY(!s.isConnected());
+        QVERIFY(login(s, srv));
+        QVERIFY(s.upload(path, QStringLiteral("c.jpg")));
+        QCOMPARE(ReadAll(srv.root() + "c.jpg"), bytes);
+    }
+
+    void removeFile()
+    {
+        FtpTestServer srv;
+        WriteFile(srv.root() + "old.txt", "old");
+        FtpSession s;
+        QVERIFY(login(s, srv));
+        QVERIFY(s.remove(QStringLiteral("old.txt")));
+        QVERIFY(!QFile::exists(srv.root() + "old.txt"));
+        QVERIFY(!s.remove(QStringLiteral("old.txt")));
+        QCOMPARE(s.replyCode(), 550);
+    }
+
+    void silentServer_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("never answers") << "greeting";
+        QTest::newRow("stops after login") << "login";
+    }
+
+    void silentServer()
+    {
+        QFETCH(QString, mode);
+        FtpTestServer srv({"--silent", mode});
+        FtpSession s;
+        s.setTimeouts(Short());
+        const bool loggedIn = s.connect(srv.host(), 21, srv.user(), srv.password());
+        if (mode == u"greeting") {
+            QVERIFY(!loggedIn);
+            QCOMPARE(s.curlCode(), int(CURLE_OPERATION_TIMEDOUT));
+            return;
+        }
+        QVERIFY(loggedIn);
+        QVERIFY(!s.makeDir(QStringLiteral("x")));
+        QCOMPARE(s.curlCode(), int(CURLE_OPERATION_TIMEDOUT));
+    }
+
+    void slowServerStillDelivers()
+    {
+        FtpTestServer srv({"--slow", "200000"});
+        const QByteArray bytes = RandomBytes(150000, 9);
+        const QString path = writeLocal(QStringLiteral("slow.jpg"), bytes);
+        FtpSession s;
+        QVERIFY(login(s, srv));
+        QVERIFY(s.upload(path, QStringLiteral("slow.jpg")));
+        QCOMPARE(ReadAll(srv.root() + "slow.jpg"), bytes);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstFtpSession)
+#include "tst_ftpsession.moc"

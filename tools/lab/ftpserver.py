@@ -1,0 +1,182 @@
+#!/usr/bin/python3
+"""The local lab's FTP server (pyftpdlib) with switches that make it misbehave
+for tests.
+
+Prints "FTP_PORT <n>" once it listens. Stops cleanly on SIGTERM.
+Run it with /usr/bin/python3: pyftpdlib is Debian's package.
+"""
+
+import argparse
+import errno
+import logging
+import os
+import signal
+import socket
+import struct
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+class State:
+    dropped = False   # --drop-after happens once per server run
+    raced = False     # --race-mkd happens once per server run
+    log = None
+
+
+def log_line(text):
+    if State.log is not None:
+        State.log.write(text + "\n")
+        State.log.flush()
+
+
+def parse_args(argv):
+    p = argparse.ArgumentParser(description="Local lab FTP server")
+    p.add_argument("--root", required=True)
+    p.add_argument("--user", required=True)
+    p.add_argument("--password", required=True)
+    p.add_argument("--port", type=int, default=0)
+    p.add_argument("--log")
+    p.add_argument("--drop-after", type=int, metavar="BYTES",
+                   help="drop the data connection of the first upload after BYTES")
+    p.add_argument("--disk-full", action="store_true",
+                   help="every write of an uploaded file fails with ENOSPC")
+    p.add_argument("--silent", nargs="?", const="greeting", choices=["greeting", "login"],
+                   help="never answer (greeting) or, after the login, answer only PWD (login)")
+    p.add_argument("--refuse-mkd", action="store_true")
+    p.add_argument("--slow", type=int, metavar="BYTES_PER_S")
+    p.add_argument("--race-mkd", metavar="NAME",
+                   help="the first MKD of a numbered folder named NAME (or inside a folder "
+                        "named NAME, or any with '*') finds it created just before")
+    return p.parse_args(argv)
+
+
+def make_classes(args):
+    dtp_base = ThrottledDTPHandler if args.slow else DTPHandler
+
+    class LabDTP(dtp_base):
+        if args.slow:
+            read_limit = args.slow
+            write_limit = args.slow
+
+        _seen = 0
+
+        def recv(self, buffer_size):
+            data = super().recv(buffer_size)
+            if (args.drop_after is None or State.dropped or not self.receive
+                    or not data):
+                return data
+            room = args.drop_after - self._seen
+            if len(data) < room:
+                self._seen += len(data)
+                return data
+            # Keep exactly BYTES, then reset the connection like a broken line.
+            State.dropped = True
+            kept = data[:max(room, 0)]
+            if kept and self.file_obj is not None:
+                self.file_obj.write(kept)
+            log_line("# dropped data connection after %d bytes" % args.drop_after)
+            try:
+                self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                       struct.pack("ii", 1, 0))
+            except OSError:
+                pass
+            self._resp = ("426 Connection closed; transfer aborted.", logging.warning)
+            self.close()
+            return b""
+
+    class FullFile:
+        def __init__(self, f):
+            self._f = f
+
+        def write(self, data):
+            raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC))
+
+        def __getattr__(self, name):
+            return getattr(self._f, name)
+
+    class LabFS(AbstractedFS):
+        def open(self, filename, mode):
+            f = super().open(filename, mode)
+            if args.disk_full and any(c in mode for c in "wa+"):
+                return FullFile(f)
+            return f
+
+    class LabHandler(FTPHandler):
+        dtp_handler = LabDTP
+        abstracted_fs = LabFS
+        auth_failed_timeout = 0.1
+        banner = "Lumora lab FTP ready."
+        _mute = False
+
+        def handle(self):
+            if args.silent == "greeting":
+                self._mute = True
+                return
+            super().handle()
+
+        def on_login(self, username):
+            if args.silent == "login":
+                self._mute = True
+
+        def found_terminator(self):
+            # After the login only PWD is still answered (clients ask it at once).
+            line = b"".join(self._in_buffer)
+            if self._mute and not (self.authenticated and line[:3].upper() == b"PWD"):
+                self._in_buffer = []
+                self._in_buffer_len = 0
+                return
+            super().found_terminator()
+
+        def pre_process_command(self, line, cmd, arg):
+            if cmd == "PASS":
+                log_line("PASS ******")
+            else:
+                log_line(line)
+            super().pre_process_command(line, cmd, arg)
+
+        def ftp_MKD(self, path):
+            if args.refuse_mkd:
+                self.respond("550 Creating folders is not allowed here.")
+                return None
+            if args.race_mkd and not State.raced:
+                name = os.path.basename(path.rstrip("/"))
+                parent = os.path.basename(os.path.dirname(path.rstrip("/")))
+                if name.isdigit() and args.race_mkd in ("*", name, parent):
+                    State.raced = True
+                    os.makedirs(path, exist_ok=True)
+                    log_line("# race: %s created before MKD" % name)
+            return super().ftp_MKD(path)
+
+    return LabHandler
+
+
+def main(argv):
+    args = parse_args(argv)
+    if args.log:
+        State.log = open(args.log, "a", encoding="utf-8")
+    logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, os.path.abspath(args.root), perm="elradfmwMT")
+    handler = make_classes(args)
+    handler.authorizer = authorizer
+    server = FTPServer(("127.0.0.1", args.port), handler)
+
+    def on_term(signum, frame):
+        raise KeyboardInterrupt
+
+    signal.signal(signal.SIGTERM, on_term)
+    print("FTP_PORT %d" % server.socket.getsockname()[1], flush=True)
+    try:
+        server.serve_forever(handle_exit=True)
+    except KeyboardInterrupt:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
