@@ -1,0 +1,199 @@
+#include "uploadset.h"
+
+#include "formats.h"
+#include "numbers.h"
+#include "ordertable.h"
+#include "paths.h"
+#include "uploadset_encoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+class NullUploadHost : public UploadSetHost {
+public:
+    void ProcessEvents() override {}
+    void SetWaitPointer(bool) override {}
+    int TileRotationStep(const QString&) override { return -1; }
+};
+
+UploadSetResult Failure(const QString& error) { return {false, {error}}; }
+
+UploadSetResult InvalidOrderNumber(const QString& orderId)
+{
+    return Failure(QStringLiteral("Invalid order number: %1").arg(orderId));
+}
+
+// Copies in blocks so a large photo never sits whole in memory.
+bool CopyPhoto(const QString& from, const QString& to, QString& error)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = in.errorString();
+        return false;
+    }
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = out.errorString();
+        return false;
+    }
+    QByteArray block;
+    for (;;) {
+        block = in.read(1 << 20);
+        if (block.isEmpty()) {
+            if (in.error() != QFileDevice::NoError || !in.atEnd()) {
+                error = in.errorString();
+                break;
+            }
+            if (!out.flush()) {
+                error = out.errorString();
+                break;
+            }
+            return true;
+        }
+        if (out.write(block) != block.size()) {
+            error = out.errorString();
+            break;
+        }
+    }
+    out.close();
+    out.remove();
+    return false;
+}
+
+// The file is built whole before it replaces an earlier one of the same name.
+UploadSetResult WriteWhole(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Failure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    const QByteArray bytes = EncodeUploadText(text);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return Failure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return {};
+}
+} // namespace
+
+QString UploadFolder() { return AppPath + QStringLiteral("Upload/"); }
+
+QString OrderFileNumber(const QString& orderId)
+{
+    if (orderId.isEmpty() || orderId.size() > 18)
+        return QString();
+    for (const QChar c : orderId)
+        if (c < u'0' || c > u'9')
+            return QString();
+    return QStringLiteral("%1").arg(orderId.toLongLong(), 6, 10, QLatin1Char('0'));
+}
+
+void BuildUploadFiles(const OrderTable& table, const QString& orderId)
+{
+    const QString number = OrderFileNumber(orderId);
+    UploadFiles = QVector<UploadFile>(1);
+    for (int row = 1; row < table.ZapStev(); ++row) {
+        const QString path = table.TextMatrix(row, ColPath);
+        bool known = false;
+        for (int i = 1; i < UploadFiles.size() && !known; ++i)
+            known = SamePath(UploadFiles[i].SourcePath, path);
+        if (!known)
+            UploadFiles.append({path, QStringLiteral("%1_%2.jpg").arg(number).arg(row, 4, 10, QLatin1Char('0'))});
+    }
+}
+
+int16_t FindUploadFile(const QString& path, const QVector<UploadFile>& list)
+{
+    const int n = int(qMin<qsizetype>(list.size(), std::numeric_limits<int16_t>::max()));
+    for (int i = 0; i < n; ++i)
+        if (SamePath(list[i].SourcePath, path))
+            return int16_t(i);
+    return -1;
+}
+
+QVector<qint64> CountCopiesPerFormat(const OrderTable& table)
+{
+    QVector<double> sums(Formats.size(), 0.0);
+    for (int row = 1; row < table.ZapStev(); ++row) {
+        const int i = FindFormat(table.TextMatrix(row, ColFormat));
+        if (i >= 0)
+            sums[i] += LeadingNumber(table.TextMatrix(row, ColCopies));
+    }
+    QVector<qint64> totals(sums.size());
+    FormatCopies = QVector<int16_t>(sums.size(), 0);
+    for (int i = 0; i < sums.size(); ++i) {
+        const double whole = RoundHalfEven(sums[i]);
+        totals[i] = std::isfinite(whole) ? qint64(whole) : 0;
+        // A total beyond the 16-bit entry keeps its largest value.
+        FormatCopies[i] = int16_t(std::clamp<qint64>(totals[i], std::numeric_limits<int16_t>::min(),
+                                                     std::numeric_limits<int16_t>::max()));
+    }
+    return totals;
+}
+
+UploadSet::UploadSet(OrderTable& table, CustomerData customer, UploadSetHost* host)
+    : table_(table), customer_(std::move(customer)), host_(host)
+{
+}
+
+UploadSetHost& UploadSet::host() const
+{
+    static NullUploadHost none;
+    return host_ ? *host_ : none;
+}
+
+UploadSetResult UploadSet::PrepareUpload(const QString& orderId)
+{
+    host().SetWaitPointer(true);
+    if (OrderFileNumber(orderId).isEmpty())
+        return InvalidOrderNumber(orderId);
+    BuildUploadFiles(table_, orderId);
+    UploadSetResult result = CopyFilesToUpload();
+    if (!result)
+        return result;
+    result = WriteSummaryHtml(orderId);
+    if (!result)
+        return result;
+    result = WriteOrderXml(orderId);
+    if (!result)
+        return result;
+    host().SetWaitPointer(false);
+    return result;
+}
+
+UploadSetResult UploadSet::CopyFilesToUpload()
+{
+    QDir folder(UploadFolder());
+    if (!folder.exists()) {
+        QDir().mkpath(folder.path());
+    } else {
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            folder.remove(name);
+    }
+    UploadSetResult result;
+    for (int i = 1; i < UploadFiles.size(); ++i) {
+        const UploadFile& file = UploadFiles[i];
+        QString error;
+        if (!CopyPhoto(file.SourcePath, UploadFolder() + file.ServerName, error)) {
+            result.ok = false;
+            result.errors.append(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.SourcePath), error));
+        }
+    }
+    return result;
+}
+
+UploadSetResult UploadSet::WriteSummaryHtml(const QString& orderId)
+{
+    return WriteWhole(UploadFolder() + QStringLiteral("summary.htm"), SummaryHtmlText(orderId));
+}
+
+UploadSetResult UploadSet::WriteOrderXml(const QString& orderId)
+{
+    const QString number = OrderFileNumber(orderId);
+    if (number.isEmpty())
+        return InvalidOrderNumber(orderId);
+    return WriteWhole(UploadFolder() + number + QStringLiteral(".xml"), OrderXmlText(orderId));
+}
