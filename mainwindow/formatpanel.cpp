@@ -283,7 +283,8 @@ void FormatPanel::UpdateFormatPanel()
 void FormatPanel::AddHoveredFormat()
 {
     const int k = hoverIndex_;
-    if (k < 0 || k >= Formats.size() || !host_)
+    // Naroci lets events run: a second press meanwhile is ignored.
+    if (AddingFormat_ || k < 0 || k >= Formats.size() || !host_)
         return;
     BusyCursor busy;
     AddingFormat_ = true;
@@ -297,7 +298,7 @@ void FormatPanel::AddHoveredFormat()
 
 void FormatPanel::RemoveFormat(int k)
 {
-    if (k < 0 || k >= markers_.size() || k >= Formats.size())
+    if (AddingFormat_ || k < 0 || k >= markers_.size() || k >= Formats.size())
         return;
     BusyCursor busy;
     if (host_)
