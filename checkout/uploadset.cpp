@@ -4,7 +4,7 @@
 #include "numbers.h"
 #include "ordertable.h"
 #include "paths.h"
-#include "uploadset_encoding.h"
+#include "codepage1250.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +72,7 @@ UploadSetResult WriteWhole(const QString& path, const QString& text)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Failure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray bytes = EncodeUploadText(text);
+    const QByteArray bytes = ToCp1250(text);
     if (file.write(bytes) != bytes.size() || !file.commit())
         return Failure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     return {};

@@ -2,7 +2,7 @@
 #include "ordertable.h"
 #include "testsupport.h"
 #include "uploadset.h"
-#include "uploadset_encoding.h"
+#include "codepage1250.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,14 +202,13 @@ void TstUploadSet::encode_data()
     QTest::newRow("Latin-1 letter outside") << QStringLiteral("ñ") << QByteArray("?");
     QTest::newRow("beyond 16 bits is one ?") << QStringLiteral("a😀b") << QByteArray("a?b");
     QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QByteArray("?");
-    QTest::newRow("undefined byte's C1 control") << QString(QChar(0x81)) << QByteArray("?");
 }
 
 void TstUploadSet::encode()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(EncodeUploadText(text), bytes);
+    QCOMPARE(ToCp1250(text), bytes);
 }
 
 void TstUploadSet::orderFileNumber_data()

@@ -211,6 +211,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass  # the default log would show the password of a login request
 
     def reply(self, status, body, content_type="text/plain; charset=windows-1250"):
+        # Logged before the reply leaves, so a client that has its answer
+        # always finds the request in the log.
+        self.server.lab.log("GET %s -> %d %d" % (self.shown, status, len(body)))
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
@@ -226,12 +229,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         parts = urllib.parse.urlsplit(self.path)
         path = parts.path.lstrip("/")
         query = dict(urllib.parse.parse_qsl(parts.query, keep_blank_values=True, encoding="cp1250"))
-        shown = parts.path + ("?" + mask_query(parts.query) if parts.query else "")
+        self.shown = parts.path + ("?" + mask_query(parts.query) if parts.query else "")
         try:
-            status, size = self.route(lab, path, query)
+            self.route(lab, path, query)
         except (BrokenPipeError, ConnectionResetError):
-            status, size = 0, 0
-        lab.log("GET %s -> %d %d" % (shown, status, size))
+            pass
 
     def route(self, lab, path, q):
         args = lab.args
@@ -265,6 +267,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.text("OK")
         if path == "redirect":
             # Test aid: sends the client on to the address in "to".
+            lab.log("GET %s -> 302 0" % self.shown)
             self.send_response(302)
             self.send_header("Location", q.get("to", "/"))
             self.send_header("Content-Length", "0")
