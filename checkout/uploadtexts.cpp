@@ -1,6 +1,8 @@
 // The two text files of the upload set: summary.htm and the order XML.
 #include "uploadset.h"
 
+#include "helpers.h"
+
 #include "formats.h"
 #include "numbers.h"
 #include "ordertable.h"
@@ -31,22 +33,6 @@ QString WithoutControls(const QString& text, bool keepLineBreaks)
         if (!DroppedControl(c, keepLineBreaks))
             out.append(c);
     return out;
-}
-
-// The n-th piece of text between delimiters, counted from 1; empty when the
-// text is empty, n is out of range or the delimiter does not occur after the
-// first character.
-QString GetField(const QString& text, const QString& delimiter, int n)
-{
-    if (text.isEmpty() || n < 1 || text.indexOf(delimiter, 1, Qt::CaseInsensitive) < 0)
-        return QString();
-    const QStringList pieces = text.split(delimiter, Qt::KeepEmptyParts, Qt::CaseInsensitive);
-    return n <= pieces.size() ? pieces[n - 1] : QString();
-}
-
-QString VersionText()
-{
-    return QStringLiteral("%1.%2.%3").arg(LUMORA_VERSION_MAJOR).arg(LUMORA_VERSION_MINOR).arg(LUMORA_VERSION_PATCH);
 }
 
 bool IsBlank(const QString& text)
@@ -100,7 +86,7 @@ QString UploadSet::SummaryHtmlText(const QString& orderId)
 {
     const QChar lf = QLatin1Char('\n');
     QString s;
-    s += QStringLiteral("<!-- Lumora v.") + VersionText() + QStringLiteral(" -->") + lf;
+    s += QStringLiteral("<!-- Lumora v.") + QStringLiteral(LUMORA_VERSION) + QStringLiteral(" -->") + lf;
     s += QStringLiteral("<HTML>") + lf;
     s += QStringLiteral("<body style=\"font-family: Verdana; font-size: 12\">") + lf;
     s += QStringLiteral("<b>Naro\u010Dilo \u0161t.: ") + EscapeHtml(orderId) + QStringLiteral(" </b><BR><BR>") + lf;
@@ -137,7 +123,7 @@ QString UploadSet::OrderXmlText(const QString& orderId)
     QString s;
     s += QStringLiteral("<?xml version=\"1.0\" encoding=\"WINDOWS-1250\" ?>") + CrLf;
     s += QStringLiteral("<Data>") + CrLf;
-    s += QStringLiteral("<Creator") + Attr("Name", QStringLiteral("Lumora")) + Attr("ID", VersionText())
+    s += QStringLiteral("<Creator") + Attr("Name", QStringLiteral("Lumora")) + Attr("ID", QStringLiteral(LUMORA_VERSION))
         + QStringLiteral("/>") + CrLf;
     s += QStringLiteral("<Order") + Attr("ID", EscapeXml(orderId))
         + Attr("PriceTotal", EscapeXml(table_.TotalCaptionText()))
@@ -169,7 +155,7 @@ QString UploadSet::OrderXmlText(const QString& orderId)
         const int file = FindUploadFile(path, UploadFiles);
         const UploadFile upload = file >= 0 ? UploadFiles[file] : UploadFile{};
         s += QStringLiteral("<Picture") + Attr("ServerFilename", EscapeXml(upload.ServerName))
-            + Attr("OriginalFileName", EscapeXml(OrderFileNamePart(upload.SourcePath))) + QStringLiteral(" />")
+            + Attr("OriginalFileName", EscapeXml(FileNamePart(upload.SourcePath))) + QStringLiteral(" />")
             + CrLf;
 
         const int format = FindFormat(label);

@@ -62,7 +62,4 @@ AboutBox::AboutBox(QWidget* parent)
         move(s->geometry().center() - rect().center());
 }
 
-QString AboutBox::VersionText()
-{
-    return QStringLiteral("%1.%2.%3").arg(LUMORA_VERSION_MAJOR).arg(LUMORA_VERSION_MINOR).arg(LUMORA_VERSION_PATCH);
-}
+QString AboutBox::VersionText() { return QStringLiteral(LUMORA_VERSION); }

@@ -1,5 +1,7 @@
 #include "ordertable.h"
 
+#include "helpers.h"
+
 #include "formats.h"
 #include "globals.h"
 #include "imagecontrol.h"
@@ -104,12 +106,6 @@ QString TotalCaption(double total, double sit)
 QString CropString(long long left, long long top, long long width, long long height)
 {
     return QStringLiteral("%1,%2,%3,%4").arg(left).arg(top).arg(width).arg(height);
-}
-
-QString OrderFileNamePart(const QString& path)
-{
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
-    return path.mid(cut + 1);
 }
 
 OrderTable::OrderTable(OrderHost* host, QObject* parent) : QObject(parent), host_(host) { InitOrderGrid(); }
@@ -226,7 +222,7 @@ bool OrderTable::AppendLine(const QString& path, int formatIndex, int copies, co
     const int n = ClampCopies(copies);
     QStringList& row = rows_[zapStev_];
     row[ColPath] = path;
-    row[ColFileName] = OrderFileNamePart(path).toLower();
+    row[ColFileName] = FileNamePart(path).toLower();
     row[ColFormat] = format.Label;
     row[ColUnitPrice] = MoneyText(format.Price);
     row[ColCopies] = QString::number(n);

@@ -50,8 +50,6 @@ std::optional<double> ReadMoney(const QString& text);
 QString TotalCaption(double total, double sit);
 // Crop rectangle in twips as "left,top,width,height".
 QString CropString(long long left, long long top, long long width, long long height);
-// Text after the last "\" or "/".
-QString OrderFileNamePart(const QString& path);
 
 // What the table needs of the main window; the window implements it, tests fake it.
 class OrderHost {
