@@ -82,6 +82,7 @@ private slots:
     void tickingAddsAndRemovesLines();
     void lowResolutionAnsweredNo();
     void resizeClearsTheSelection();
+    void scrollingToALinePhoto();
     void screenshot();
 
 private:
@@ -432,6 +433,33 @@ void TstFrmSelvan::resizeClearsTheSelection()
     QVERIFY(w->selectedPhotoPaths().isEmpty());
     QCOMPARE(w->CurrentThumb(), 1); // the current photo stays
     QVERIFY(!w->formatPanel()->isEnabled());
+}
+
+void TstFrmSelvan::scrollingToALinePhoto()
+{
+    auto w = openWindow(QSize(800, 600)); // a 448 px browser
+    QVERIFY(w);
+    QStringList paths;
+    for (int i = 0; i < 13; ++i) {
+        paths << app_->file(QStringLiteral("p%1.jpg").arg(i));
+        WritePhoto(paths.last(), QSize(60, 40), Qt::blue, Qt::white);
+        QVERIFY(w->AddPhotoTile(paths.last()));
+    }
+    auto* bar = w->findChild<QScrollBar*>("VScroll1");
+    auto* holder = w->findChild<QWidget*>("picThumbHolder");
+    // Five rows of 112 px: the bar shows and scrolls to the last row.
+    QVERIFY(bar->isVisible());
+    QCOMPARE(holder->height(), 560);
+    QCOMPARE(bar->maximum(), 112);
+    QCOMPARE(bar->value(), 112);
+    QCOMPARE(holder->y(), -112);
+    w->ShowLinePhoto(paths[0]);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(w->selectedPhotoPaths(), QStringList{paths[0]});
+    w->ShowLinePhoto(paths[12]); // row 5: its bottom edge 553 on the browser's 448
+    QCOMPARE(bar->value(), 105);
+    QCOMPARE(holder->y(), -105);
+    QCOMPARE(w->CurrentThumb(), 13);
 }
 
 // Writes docs/mainwindow.png when LUMORA_SCREENSHOT names the file (run under Xvfb).
