@@ -1,3 +1,4 @@
+#include "frmselvan.h"
 #include "frmsplash.h"
 #include "seams.h"
 #include "singleinstance.h"
@@ -21,9 +22,8 @@ int main(int argc, char* argv[])
     auto firstWindowShown = [&app] { app.setQuitOnLastWindowClosed(true); };
     SetFirstWindows(
         [firstWindowShown] {
-            auto* w = new QLabel(QStringLiteral("Lumora"));
+            auto* w = new frmSelvan;
             w->setAttribute(Qt::WA_DeleteOnClose);
-            w->resize(800, 600);
             w->show();
             firstWindowShown();
         },

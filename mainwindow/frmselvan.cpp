@@ -1,0 +1,545 @@
+#include "frmselvan.h"
+
+#include "frmmsgbox.h"
+#include "globals.h"
+#include "helpers.h"
+#include "loadres.h"
+#include "messages.h"
+#include "numbers.h"
+#include "paths.h"
+#include "selvanlayout.h"
+#include "selvanskin.h"
+#include "settings.h"
+#include "tilette.h"
+#include "tilettetemplate.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+constexpr int TileSize = 105;
+constexpr int TilePitch = 112;
+constexpr int TilesPerRow = 3;
+const QColor BrowserBack(0xB7, 0xB7, 0xB7);
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QFont ArialFont(qreal points)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(points);
+    return f;
+}
+
+void SetTextColour(QWidget* w, const QColor& c)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, c);
+    w->setPalette(pal);
+}
+
+QString PathOfTag(const QString& tag) { return GetField(tag, QStringLiteral("|"), 1); }
+
+QRect NonNegative(const QRect& r) { return QRect(r.topLeft(), QSize(std::max(0, r.width()), std::max(0, r.height()))); }
+
+// The photo fitted into the loader's box, centred, aspect kept.
+QImage Thumbnail(const QString& path, QSize box)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    reader.setDecideFormatFromContent(true);
+    const QSize full = reader.size();
+    if (!full.isValid() || full.isEmpty() || box.isEmpty())
+        return {};
+    const QSize fitted = full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    reader.setScaledSize(fitted);
+    QImage photo = reader.read();
+    if (photo.isNull())
+        return {};
+    if (photo.size() != fitted)
+        photo = photo.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage out(box, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.drawImage((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2, photo);
+    return out;
+}
+} // namespace
+
+frmSelvan::frmSelvan(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("frmSelvan"));
+    Form_Load();
+}
+
+frmSelvan::~frmSelvan()
+{
+    // The panel and the grid call back into this host while they go.
+    delete picFormat_;
+    picFormat_ = nullptr;
+    delete flgNarocilo_;
+    flgNarocilo_ = nullptr;
+    table_->setHost(nullptr);
+}
+
+void frmSelvan::CreateControls()
+{
+    table_ = new OrderTable(this, this);
+
+    fxHeader_ = new QLabel(this);
+    fxHeader_->setObjectName(QStringLiteral("fxHeader"));
+    fxHeader_->resize(HeaderSize);
+    fxHeader_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    picBrowser_ = new QWidget(this);
+    picBrowser_->setObjectName(QStringLiteral("picBrowser"));
+    picBrowser_->setAutoFillBackground(true);
+    QPalette back = picBrowser_->palette();
+    back.setColor(QPalette::Window, BrowserBack);
+    picBrowser_->setPalette(back);
+    picThumbHolder_ = new QWidget(picBrowser_);
+    picThumbHolder_->setObjectName(QStringLiteral("picThumbHolder"));
+    VScroll1_ = new QScrollBar(Qt::Vertical, this);
+    VScroll1_->setObjectName(QStringLiteral("VScroll1"));
+    VScroll1_->hide();
+    connect(VScroll1_, &QScrollBar::valueChanged, this, [this](int v) { picThumbHolder_->move(0, -v); });
+
+    // The invisible template every photo tile copies its settings from.
+    auto* tmpl = new Tilette(picThumbHolder_);
+    tmpl->setObjectName(QStringLiteral("Thumbnail(0)"));
+    tmpl->hide();
+    tmpl->resize(TileSize, TileSize);
+    tmpl->ReadProperties(TemplateTileSettings(), QStringLiteral("Thumbnail"), font());
+    thumbs_.insert(0, Thumb{tmpl, QString()});
+
+    picFormat_ = new FormatPanel(this, table_, this);
+    flgNarocilo_ = new OrderGrid(this, table_, this);
+
+    auto label = [this](const char* name, const QFont& font) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QLatin1String(name));
+        l->setFont(font);
+        return l;
+    };
+    lblNarocilo_ = label("lblNarocilo", ArialFont(9));
+    lblNarocilo_->resize(NarociloSize);
+    lblNarocilo_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblVrednost_ = label("lblVrednost", ArialFont(9));
+    lblZnesek_ = label("lblZnesek", ArialFont(9));
+    lblZnesek_->resize(ZnesekSize);
+    lblZnesek_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblFileName_ = label("lblFileName", ArialFont(8.25));
+    lblFileName_->setWordWrap(true);
+    lblFileName_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    picButton_ = new QLabel(this);
+    picButton_->setObjectName(QStringLiteral("picButton"));
+    picButton_->hide();
+    picMenu_ = new QWidget(this);
+    picMenu_->setObjectName(QStringLiteral("picMenu"));
+    picMenu_->setAutoFillBackground(true);
+    picMenu_->hide();
+    lblMenu0_ = new QLabel(picMenu_);
+    lblMenu0_->setObjectName(QStringLiteral("lblMenu(0)"));
+    lblMenu0_->setFont(ArialFont(8.25));
+    lblMenu0_->setAutoFillBackground(true);
+    lblMenu0_->hide();
+
+    fxPredogled_ = new QLabel(this);
+    fxPredogled_->setObjectName(QStringLiteral("fxPredogled"));
+    fxPredogled_->setScaledContents(true);
+    fxPredogled_->hide();
+}
+
+void frmSelvan::Form_Load()
+{
+    resize(SkinBaseWidth, SkinBaseHeight);
+    setBaseSize(SkinBaseWidth, SkinBaseHeight);
+    setWindowTitle(ResText(1001));
+    try {
+        const QImage icon = Res.LoadPictureFromDLL(1, 1);
+        if (!icon.isNull())
+            setWindowIcon(QPixmap::fromImage(icon));
+    } catch (const LoadResError&) {
+    }
+    CreateControls();
+    picFormat_->move(FormatBarLeft, FormatBarTop);
+
+    // From here on a failing step is skipped.
+    LoadBanner();
+    ApplyThemeColour();
+    // The format markers were made by the panel, one per format.
+    table_->InitOrderGrid();
+    thumbBox_ = QSize(thumbs_[0].tile->PictureWidth(), int(thumbs_[0].tile->PictureHeight()));
+    ImageFolder_ = ReadIniValue(QStringLiteral("General"), QStringLiteral("ImagePath"), ConfigIniPath, AppPath);
+    lblFileName_->clear();
+    fileNameTag_.clear();
+    lblNarocilo_->setText(ResText(1053));
+    lblZnesek_->setText(MoneyText(0));
+    lblVrednost_->setText(ResText(1200));
+    lblVrednost_->adjustSize();
+    table_->setOrderChanged(false);
+    bannerTag_ = !WwwPortal.isEmpty() ? WwwPortal : WwwShop;
+    fxHeader_->setCursor(bannerTag_.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    CurrentThumb_ = -1;
+}
+
+void frmSelvan::LoadBanner()
+{
+    // A missing or empty header.bmp (a failed download writes it empty) leaves the banner blank.
+    QImageReader reader(AppPath + QStringLiteral("header.bmp"));
+    reader.setAutoTransform(false);
+    reader.setDecideFormatFromContent(true);
+    const QImage banner = reader.read();
+    if (banner.isNull())
+        fxHeader_->clear();
+    else
+        fxHeader_->setPixmap(QPixmap::fromImage(banner));
+}
+
+void frmSelvan::ApplyThemeColour()
+{
+    long long value = 0;
+    FitInto(LeadingNumber(ResText(997)), value);
+    themeNumber_ = int32_t(value & 0xFFFFFF);
+    const QColor theme = OrderGrid::VbColour(themeNumber_);
+    for (QWidget* w : {static_cast<QWidget*>(lblNarocilo_), static_cast<QWidget*>(lblVrednost_),
+                       static_cast<QWidget*>(lblZnesek_), static_cast<QWidget*>(lblMenu0_)})
+        SetTextColour(w, theme);
+    QPalette menu = picMenu_->palette();
+    menu.setColor(QPalette::Window, theme);
+    picMenu_->setPalette(menu);
+    QPalette item = lblMenu0_->palette();
+    item.setColor(QPalette::Window, Qt::black);
+    lblMenu0_->setPalette(item);
+    thumbs_[0].tile->setBackColorSel(themeNumber_);
+    flgNarocilo_->setThemeColour(theme);
+}
+
+void frmSelvan::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmSelvan::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // A restore from the taskbar redraws as a resize does.
+    if (wasMinimised_ && !isMinimized())
+        Form_Resize();
+    wasMinimised_ = isMinimized();
+}
+
+void frmSelvan::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
+    if (QScreen* s = screen()) {
+        const QRect area = s->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+}
+
+void frmSelvan::Form_Resize()
+{
+    if (isMinimized() || !picFormat_)
+        return;
+    ExtraHeight_ = height() - SkinBaseHeight;
+    ExtraWidth_ = width() - SkinBaseWidth;
+    DrawWindow();
+    ApplyLayout();
+    flgNarocilo_->setExtraWidth(ExtraWidth_);
+    ArrangeThumbnails();
+}
+
+void frmSelvan::ApplyLayout()
+{
+    SelvanLayoutInput in;
+    in.window = size();
+    in.formatBarHeight = picFormat_->height();
+    in.header = fxHeader_->size();
+    in.narocilo = lblNarocilo_->size();
+    in.vrednost = lblVrednost_->size();
+    in.znesek = lblZnesek_->size();
+    const SelvanLayout l = LayoutMainWindow(in);
+    fxHeader_->move(l.fxHeader.topLeft());
+    lblNarocilo_->move(l.lblNarocilo.topLeft());
+    flgNarocilo_->setGeometry(NonNegative(l.flgNarocilo));
+    lblVrednost_->move(l.lblVrednost.topLeft());
+    lblZnesek_->move(l.lblZnesek.topLeft());
+    picBrowser_->setGeometry(NonNegative(l.picBrowser));
+    VScroll1_->setGeometry(NonNegative(l.VScroll1));
+    lblFileName_->setGeometry(l.lblFileName);
+}
+
+void frmSelvan::DrawWindow()
+{
+    face_ = ComposeWindowFace(SkinPictures::FromResources(), SkinCaptions::FromResources(), size());
+    picFormat_->move(FormatBarLeft, FormatBarTop);
+    picFormat_->setBarWidth(std::max(1, ExtraWidth_ + FormatBarExtra));
+    FirstRowLastFormat_ = picFormat_->firstRowLastFormat();
+    fxPredogled_->setGeometry(NonNegative(QRect(405, 125, ExtraWidth_ + 375, ExtraHeight_ + 435)));
+    update();
+    // The preview tab is drawn again here once it exists; the order tab is the starting tab.
+    ShowOrderTab();
+    ShowFormatMarker(-1);
+    DeselectAll();
+}
+
+void frmSelvan::ShowOrderTab()
+{
+    picFormat_->show();
+    flgNarocilo_->show();
+    fxPredogled_->hide();
+    lblVrednost_->show();
+    lblZnesek_->show();
+    lblNarocilo_->show();
+    DrawTabPair(face_, TabPictures::FromResources(), false);
+    update();
+    PreviewMode_ = false;
+}
+
+void frmSelvan::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, face_);
+}
+
+void frmSelvan::mousePressEvent(QMouseEvent* event)
+{
+    if (event->position().y() < DragStripHeight)
+        DragWindow(this);
+    QWidget::mousePressEvent(event);
+}
+
+void frmSelvan::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A click on the bare window closes an open menu.
+    if (event->button() == Qt::LeftButton)
+        hideMenu();
+    QWidget::mouseReleaseEvent(event);
+}
+
+Tilette* frmSelvan::thumbnail(int index) const { return thumbs_.value(index).tile; }
+
+QString frmSelvan::ThumbTag(int index) const { return thumbs_.value(index).tag; }
+
+QList<int> frmSelvan::photoTileIndexes() const
+{
+    QList<int> out = thumbs_.keys();
+    out.removeAll(0);
+    return out;
+}
+
+int frmSelvan::FindTile(const QString& path) const
+{
+    for (auto it = thumbs_.cbegin(); it != thumbs_.cend(); ++it)
+        if (it.key() > 0 && SamePath(PathOfTag(it->tag), path))
+            return it.key();
+    return -1;
+}
+
+Tilette* frmSelvan::AddPhotoTile(const QString& path)
+{
+    if (const int existing = FindTile(path); existing > 0)
+        return thumbs_[existing].tile;
+    WaitCursor wait;
+    const QImage picture = Thumbnail(path, thumbBox_);
+    if (picture.isNull())
+        return nullptr;
+    const int k = thumbs_.lastKey() + 1;
+    auto* tile = new Tilette(picThumbHolder_);
+    tile->setObjectName(QStringLiteral("Thumbnail(%1)").arg(k));
+    tile->hide();
+    tile->resize(TileSize, TileSize);
+    PropertyBag settings;
+    thumbs_[0].tile->WriteProperties(settings);
+    tile->ReadProperties(settings, QStringLiteral("Thumbnail"), font());
+    tile->setSelected(false);
+    tile->setShowButton(true);
+    tile->setPicture(picture);
+    tile->setCaption(QStringLiteral(" ") + FileNamePart(path).toLower());
+    thumbs_.insert(k, Thumb{tile, path + QStringLiteral("|0|")});
+    connect(tile, &Tilette::MouseUp, this, [this, k](int16_t, int16_t, float, float) { OnTileMouseUp(k); });
+    connect(tile, &Tilette::CheckBoxClick, this, [this, k](int32_t& value) { OnTileCheckBoxClick(k, value); },
+            Qt::DirectConnection);
+    ArrangeThumbnails();
+    return tile;
+}
+
+void frmSelvan::ArrangeThumbnails()
+{
+    int n = 0;
+    for (int index : photoTileIndexes()) {
+        Tilette* tile = thumbs_[index].tile;
+        tile->setGeometry((n % TilesPerRow) * TilePitch, (n / TilesPerRow) * TilePitch, TileSize, TileSize);
+        tile->show();
+        ++n;
+    }
+    const int rows = std::max(1, (n + TilesPerRow - 1) / TilesPerRow);
+    picThumbHolder_->setGeometry(0, 0, picBrowser_->width(), rows * TilePitch);
+    const int spare = picThumbHolder_->height() - picBrowser_->height();
+    if (spare > 0) {
+        VScroll1_->setValue(0);
+        VScroll1_->show();
+        VScroll1_->setRange(0, spare);
+        VScroll1_->setSingleStep(TilePitch);
+        VScroll1_->setPageStep(VScroll1_->height());
+        VScroll1_->setValue(VScroll1_->maximum());
+    } else {
+        VScroll1_->hide();
+        VScroll1_->setValue(0);
+        picThumbHolder_->move(0, 0);
+    }
+    picBrowser_->setFocus();
+}
+
+void frmSelvan::SelectTile(int index)
+{
+    if (index <= 0 || !thumbs_.contains(index))
+        return;
+    WaitCursor wait;
+    for (auto it = thumbs_.begin(); it != thumbs_.end(); ++it)
+        if (it.key() != index && it->tile->Selected())
+            it->tile->setSelected(false);
+    thumbs_[index].tile->setSelected(true);
+    SelectAnchor_ = index;
+    fileNameTag_ = thumbs_[index].tag;
+    CurrentThumb_ = index;
+    lblFileName_->setText(FileNamePart(PathOfTag(fileNameTag_)));
+    picFormat_->UpdateFormatPanel();
+}
+
+void frmSelvan::DeselectAll()
+{
+    WaitCursor wait;
+    for (const Thumb& t : thumbs_)
+        t.tile->setSelected(false);
+    SelectAnchor_ = 0;
+    picFormat_->UpdateFormatPanel();
+}
+
+void frmSelvan::OnTileMouseUp(int index) { SelectTile(index); }
+
+void frmSelvan::OnTileCheckBoxClick(int index, int32_t& value)
+{
+    if (IgnoreCheckBoxClick)
+        return;
+    WaitCursor wait;
+    const QString path = PathOfTag(thumbs_.value(index).tag);
+    if (value != 1) {
+        table_->Odjavi(path, QString());
+        SelectTile(index);
+    } else if (!picFormatMoveClick) {
+        table_->Naroci(path, 0, 0, QString());
+        SelectTile(index);
+    }
+}
+
+bool frmSelvan::LabSettingsReloaded()
+{
+    picFormat_->RebuildFormats();
+    FirstRowLastFormat_ = picFormat_->firstRowLastFormat();
+    // The bar may have gained or lost its second row: the grid hangs under it.
+    ApplyLayout();
+    const bool changed = table_->UpdateOrderPrices();
+    if (changed)
+        ShowResMessage(1057, MsgIcon::Information, NlMode::AsLoaded);
+    return changed;
+}
+
+void frmSelvan::SetThumbHolderEnabled(bool enabled) { picThumbHolder_->setEnabled(enabled); }
+
+void frmSelvan::ShowLowResolutionQuestion(const QString& msg, const QString& chkBoxText)
+{
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    AskQuestion(msg, chkBoxText);
+    QApplication::restoreOverrideCursor();
+}
+
+void frmSelvan::ShowFormatMarker(int index)
+{
+    if (picFormat_)
+        picFormat_->ShowFormatMarker(index);
+}
+
+void frmSelvan::RefreshFormatMarkers()
+{
+    if (picFormat_)
+        picFormat_->RefreshFormatMarkers();
+}
+
+void frmSelvan::UntickPhoto(const QString& path)
+{
+    const int index = FindTile(path);
+    if (index <= 0)
+        return;
+    IgnoreCheckBoxClick = true;
+    thumbs_[index].tile->setChkValue(0);
+    IgnoreCheckBoxClick = false;
+    ShowFormatMarker(-1);
+}
+
+void frmSelvan::ProcessEvents() { QCoreApplication::processEvents(); }
+
+void frmSelvan::SetTotalCaption(const QString& caption)
+{
+    if (lblZnesek_)
+        lblZnesek_->setText(caption);
+}
+
+void frmSelvan::ShowLinePhoto(const QString& path)
+{
+    for (auto it = thumbs_.cbegin(); it != thumbs_.cend(); ++it) {
+        if (it.key() == 0 || !SamePath(PathOfTag(it->tag), path))
+            continue;
+        const int index = it.key();
+        Tilette* tile = it->tile;
+        SelectTile(index);
+        const int value = tile->y() + tile->height() - picBrowser_->height();
+        VScroll1_->setValue(std::max(0, value));
+    }
+}
+
+QStringList frmSelvan::selectedPhotoPaths() const
+{
+    QStringList out;
+    for (auto it = thumbs_.cbegin(); it != thumbs_.cend(); ++it)
+        if (it.key() > 0 && it->tile->Selected())
+            out << PathOfTag(it->tag);
+    return out;
+}
+
+void frmSelvan::tickTile(const QString& path)
+{
+    for (auto it = thumbs_.cbegin(); it != thumbs_.cend(); ++it) {
+        if (it.key() == 0 || !it->tile->Selected() || !SamePath(PathOfTag(it->tag), path))
+            continue;
+        picFormatMoveClick = true;
+        it->tile->setChkValue(1);
+        picFormatMoveClick = false;
+    }
+}
+
+void frmSelvan::hideMenu()
+{
+    if (picMenu_)
+        picMenu_->hide();
+}

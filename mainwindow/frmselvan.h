@@ -1,0 +1,157 @@
+#pragma once
+// The main window frmSelvan: a frameless window whose face is composed from
+// skin pictures at every resize, with the photo browser on the left and the
+// format bar, the order grid and the totals on the right. It is the host of
+// the order table, the grid and the format panel: ticks, the selection and
+// the low-resolution question reach them through the host interfaces.
+// The hot zones, menus, tab commands and the browser's commands hang on
+// this window in their own files.
+
+#include "formatpanel.h"
+#include "ordergrid.h"
+#include "ordertable.h"
+
+#include <QImage>
+#include <QMap>
+#include <QSize>
+#include <QWidget>
+
+#include <cstdint>
+
+class QLabel;
+class QScrollBar;
+class Tilette;
+
+class frmSelvan : public QWidget, public OrderHost, public OrderGridHost, public FormatPanelHost {
+    Q_OBJECT
+public:
+    // Runs the window's load: size 800 x 600, controls, theme colour,
+    // markers, an empty order, captions and the banner link.
+    explicit frmSelvan(QWidget* parent = nullptr);
+    ~frmSelvan() override;
+
+    // Composes the face and the format bar for the current size, places
+    // the preview area, puts the current tab back, hides the markers and
+    // clears the tile selection. Run by the resize handling.
+    void DrawWindow();
+    // Shows the order tab's controls and draws the tab pair with the order
+    // tab selected.
+    void ShowOrderTab();
+    // Lays the photo tiles out three to a row and sets the scroll bar.
+    void ArrangeThumbnails();
+    void DeselectAll();
+    // After the lab settings were loaded again: the bar and its markers
+    // follow the new formats and the order is re-priced (message 1057 when
+    // a line changed). True when the order changed.
+    bool LabSettingsReloaded();
+
+    // A new tile from the template showing the photo's thumbnail; null (and
+    // no tile) when the file cannot be read as a picture. Photos already in
+    // the browser are not added again (returns their tile).
+    Tilette* AddPhotoTile(const QString& path);
+    // Plain-click selection of a tile: it becomes the only selected tile and
+    // the current photo.
+    void SelectTile(int index);
+
+    int ExtraWidth() const { return ExtraWidth_; }
+    int ExtraHeight() const { return ExtraHeight_; }
+    bool PreviewMode() const { return PreviewMode_; }
+    int FirstRowLastFormat() const { return FirstRowLastFormat_; }
+    int CurrentThumb() const { return CurrentThumb_; }
+    QString ImageFolder() const { return ImageFolder_; }
+    // The theme colour as the &H00BBGGRR number of text 997.
+    int32_t ThemeColourNumber() const { return themeNumber_; }
+    // The composed face, tabs included.
+    QImage face() const { return face_; }
+    // Tag of the current tile ("path|0|"), empty when there is none.
+    QString FileNameTag() const { return fileNameTag_; }
+    // Web address of the banner; empty when it links nowhere.
+    QString BannerTag() const { return bannerTag_; }
+    // Size of the picture area the thumbnails are rendered for.
+    QSize ThumbBox() const { return thumbBox_; }
+
+    OrderTable* table() const { return table_; }
+    OrderGrid* grid() const { return flgNarocilo_; }
+    FormatPanel* formatPanel() const { return picFormat_; }
+    // Tile by index (0 is the hidden template); null when none has it.
+    Tilette* thumbnail(int index) const;
+    QString ThumbTag(int index) const;
+    // Indexes of the photo tiles in order.
+    QList<int> photoTileIndexes() const;
+
+    // While set, a tick or untick of a tile does nothing.
+    bool IgnoreCheckBoxClick = false;
+    // While set, a tick adds no order line (the caller added it).
+    bool picFormatMoveClick = false;
+
+    // OrderHost
+    void SetThumbHolderEnabled(bool enabled) override;
+    void ShowLowResolutionQuestion(const QString& msg, const QString& chkBoxText) override;
+    void ShowFormatMarker(int index) override;
+    void RefreshFormatMarkers() override;
+    void UntickPhoto(const QString& path) override;
+    void ProcessEvents() override;
+    void SetTotalCaption(const QString& caption) override;
+    // OrderGridHost
+    void ShowLinePhoto(const QString& path) override;
+    // FormatPanelHost
+    QStringList selectedPhotoPaths() const override;
+    void tickTile(const QString& path) override;
+    void hideMenu() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    struct Thumb {
+        Tilette* tile = nullptr;
+        QString tag;
+    };
+
+    void Form_Load();
+    void Form_Resize();
+    void ApplyLayout();
+    void CreateControls();
+    void LoadBanner();
+    void ApplyThemeColour();
+    void OnTileMouseUp(int index);
+    void OnTileCheckBoxClick(int index, int32_t& value);
+    int FindTile(const QString& path) const;
+
+    OrderTable* table_ = nullptr;
+    OrderGrid* flgNarocilo_ = nullptr;
+    FormatPanel* picFormat_ = nullptr;
+    QLabel* fxHeader_ = nullptr;
+    QLabel* lblNarocilo_ = nullptr;
+    QLabel* lblVrednost_ = nullptr;
+    QLabel* lblZnesek_ = nullptr;
+    QLabel* lblFileName_ = nullptr;
+    QLabel* picButton_ = nullptr;
+    QWidget* picMenu_ = nullptr;
+    QLabel* lblMenu0_ = nullptr;
+    QLabel* fxPredogled_ = nullptr;
+    QWidget* picBrowser_ = nullptr;
+    QWidget* picThumbHolder_ = nullptr;
+    QScrollBar* VScroll1_ = nullptr;
+    QMap<int, Thumb> thumbs_; // 0: the template
+
+    QImage face_;
+    QSize thumbBox_;
+    int ExtraWidth_ = 0;
+    int ExtraHeight_ = 0;
+    bool PreviewMode_ = false;
+    int FirstRowLastFormat_ = -1;
+    int CurrentThumb_ = -1;
+    int SelectAnchor_ = 0;
+    QString ImageFolder_;
+    QString fileNameTag_;
+    QString bannerTag_;
+    int32_t themeNumber_ = 0;
+    bool shownOnce_ = false;
+    bool wasMinimised_ = false;
+};
