@@ -40,7 +40,8 @@ public:
     // The steps, public for the transfer benchmark and tests.
     // Connection, login, "orders" and the order folder; shows its own error.
     bool OpenOrderFolder(bool resume);
-    // Sends the files of Upload not yet confirmed; true when all are.
+    // Sends the files of Upload not yet confirmed, in name order; true when
+    // all are. Confirmed files stay in Upload until ClearUploadFolder.
     bool SendFiles();
     // The order notice; true when the web service accepted the request.
     bool NotifyOrderStored();
