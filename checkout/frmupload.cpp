@@ -23,6 +23,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -173,8 +174,7 @@ int frmUpload::RunAttempts()
 
 void frmUpload::StartAttempt()
 {
-    if (!Animation1->open(AppPath + QStringLiteral("upload.avi")))
-        Animation1->close(); // a missing clip leaves the animation empty
+    Animation1->open(AppPath + QStringLiteral("upload.avi")); // a missing clip leaves it empty
     ProcessEvents();
     if (!Cancelled_ && !isVisible())
         show();

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -55,6 +56,13 @@ QString MakeNoiseJpeg(const QString& path, int w, int h, quint32 seed)
 class HookSeams : public TestSeams {
 public:
     std::function<void(const QString&)> onMessage;
+    bool clockRuns = false; // every reading of the clock is 10 ms later
+    qint64 tickMs() override
+    {
+        if (clockRuns)
+            tick += 10;
+        return tick;
+    }
     MsgResult message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override
     {
         if (onMessage)
@@ -136,7 +144,7 @@ class TstFrmUpload : public QObject {
     static QStringList labArgs(const FtpTestServer& srv)
     {
         return {QStringLiteral("--ftp-port"), QString::number(srv.port()), QStringLiteral("--ftp-user"), srv.user(),
-                QStringLiteral("--ftp-password"), srv.password()};
+                QStringLiteral("--ftp-password"), srv.password(), QStringLiteral("--no-pictures")};
     }
 
     static int countLines(const QStringList& lines, const QString& line) { return int(lines.count(line)); }
@@ -572,12 +580,18 @@ private slots:
         LocalLab lab(labArgs(srv));
         ServiceBaseAddress = lab.baseAddress();
         addOrder();
+        // The throttled server drains the socket buffers slowly: wait for its replies.
+        FtpTimeouts t;
+        t.connectMs = 1500;
+        t.responseMs = 15000;
+        SetFtpTimeouts(t);
+        seams_->clockRuns = true;
         frmUpload w(*table_, CustomerData{});
         bool clicked = false;
         QTimer poll;
         poll.setInterval(1);
         connect(&poll, &QTimer::timeout, this, [&] {
-            if (!clicked && w.ProgressBar1->value() > 0) {
+            if (!clicked && w.ProgressBar1->value() > 0 && w.lblSize->text().contains(QStringLiteral("KB/s"))) {
                 clicked = true;
                 QVERIFY(w.isVisible());
                 QVERIFY(w.isModal());
