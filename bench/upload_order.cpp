@@ -1,0 +1,203 @@
+// Sends a 200 MB order (40 photo-named files of 5 MB) to the local lab FTP
+// server through the upload window's transfer (frmUpload::SendFiles, with
+// its progress, speed line and event points, the window shown), then the
+// same files with one `curl -T` run, and prints both rates and their ratio.
+// Also measures the transfer with window events after every single block,
+// the cost that the window's 50 ms event interval avoids. Run by hand:
+//   upload_order [files] [MB per file]   (default 40 and 5; needs pyftpdlib;
+//   works in /dev/shm when there is one)
+
+#include "frmupload.h"
+#include "ftplayer.h"
+#include "globals.h"
+#include "ordertable.h"
+#include "uploadset.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+static QProcess* StartServer(const QString& script, const QString& root, quint16* port)
+{
+    auto* p = new QProcess;
+    p->start(QStringLiteral("/usr/bin/python3"),
+             {script, "--root", root, "--user", "bench", "--password", "bench-pw", "--port", "0"});
+    QByteArray out;
+    while (p->waitForReadyRead(5000)) {
+        out += p->readAllStandardOutput();
+        const int at = out.indexOf("FTP_PORT ");
+        if (at >= 0 && out.indexOf('\n', at) > at) {
+            *port = quint16(out.mid(at + 9, out.indexOf('\n', at) - at - 9).trimmed().toUInt());
+            return p;
+        }
+    }
+    return p;
+}
+
+static bool Connect(quint16 port)
+{
+    return OpenInternetSession() && FtpLogin(QStringLiteral("127.0.0.1:%1").arg(port), "bench", "bench-pw")
+        && FtpChangeDir("orders") && FtpChangeDir("000001");
+}
+
+static void FillUpload(const QStringList& sources)
+{
+    QDir().mkpath(UploadFolder());
+    for (const QString& s : sources) {
+        const QString to = UploadFolder() + QFileInfo(s).fileName();
+        QFile::remove(to);
+        QFile::copy(s, to);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int files = argc > 1 ? QByteArray(argv[1]).toInt() : 40;
+    const qint64 mbPerFile = argc > 2 ? QByteArray(argv[2]).toLongLong() : 5;
+    const QString script = QStringLiteral(LUMORA_SOURCE_DIR "/tools/lab/ftpserver.py");
+
+    // In memory where possible: disk write-back would dominate the figures.
+    QTemporaryDir tmp(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/lumora-bench-XXXXXX")
+                                                                 : QDir::tempPath() + QStringLiteral("/lumora-bench-XXXXXX"));
+    AppPath = tmp.path() + u'/';
+    QDir(tmp.path()).mkpath("root/orders/000001");
+    QDir(tmp.path()).mkpath("root/theirs");
+    QDir(tmp.path()).mkpath("photos");
+    QStringList sources;
+    QRandomGenerator gen(7);
+    for (int i = 1; i <= files; ++i) {
+        const QString path = tmp.filePath(QStringLiteral("photos/000001_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        // A JPEG header, then noise: as incompressible as photo data.
+        QByteArray data(int(mbPerFile * 1000 * 1000) + i * 137, Qt::Uninitialized);
+        gen.fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
+        data[0] = char(0xFF);
+        data[1] = char(0xD8);
+        f.write(data);
+        sources.append(path);
+    }
+    qint64 bytes = 0;
+    for (const QString& s : sources)
+        bytes += QFileInfo(s).size();
+    const double mb = double(bytes) / (1 << 20);
+
+    quint16 port = 0;
+    QProcess* server = StartServer(script, tmp.filePath("root"), &port);
+    if (!port) {
+        std::fprintf(stderr, "server did not start\n");
+        return 1;
+    }
+
+    OrderTable table;
+    {
+        // Fonts and the first paint are a start-up cost, not the transfer's.
+        frmUpload warm(table, CustomerData{});
+        warm.show();
+        QCoreApplication::processEvents();
+    }
+
+    // The window's own transfer loop.
+    // withCleanUp: the rate also counts emptying Upload afterwards.
+    double withCleanUp = 0;
+    const auto sendFiles = [&]() -> double {
+        FillUpload(sources);
+        if (!Connect(port))
+            return 0;
+        frmUpload w(table, CustomerData{});
+        w.show();
+        QElapsedTimer t;
+        t.start();
+        const bool ok = w.SendFiles();
+        const double rate = mb / (t.nsecsElapsed() / 1e9);
+        frmUpload::ClearUploadFolder();
+        withCleanUp = mb / (t.nsecsElapsed() / 1e9);
+        w.CloseFtp();
+        return ok ? rate : 0;
+    };
+    // The same files with window events after every single block.
+    const auto everyBlock = [&]() -> double {
+        FillUpload(sources);
+        if (!Connect(port))
+            return 0;
+        QWidget shown;
+        shown.show();
+        QElapsedTimer t;
+        t.start();
+        bool ok = true;
+        for (const QString& s : sources) {
+            const QString name = QFileInfo(s).fileName();
+            ok = ok && FtpSendFile(UploadFolder() + name, name, [](qint64) {
+                QCoreApplication::processEvents();
+                return true;
+            });
+        }
+        const double rate = mb / (t.nsecsElapsed() / 1e9);
+        FtpCloseConnection();
+        return ok ? rate : 0;
+    };
+    const auto curlT = [&]() -> double {
+        QStringList args{"-s", "--disable-epsv", "-u", "bench:bench-pw"};
+        for (const QString& s : sources)
+            args << "-T" << s << QStringLiteral("ftp://127.0.0.1:%1/theirs/%2").arg(port).arg(QFileInfo(s).fileName());
+        QProcess curl;
+        QElapsedTimer t;
+        t.start();
+        curl.start("curl", args);
+        curl.waitForFinished(-1);
+        const double rate = mb / (t.nsecsElapsed() / 1e9);
+        return curl.exitCode() == 0 ? rate : 0;
+    };
+
+    // Rounds alternate the order, so neither side always runs first.
+    const int rounds = 7;
+    QList<double> ours, every, theirs, cleaned;
+    for (int round = 0; round < rounds; ++round) {
+        double a = 0, b = 0, c = 0;
+        if (round % 2 == 0) {
+            a = sendFiles();
+            b = everyBlock();
+            c = curlT();
+        } else {
+            c = curlT();
+            b = everyBlock();
+            a = sendFiles();
+        }
+        if (a <= 0 || b <= 0 || c <= 0) {
+            std::fprintf(stderr, "a transfer failed\n");
+            return 1;
+        }
+        ours.append(a);
+        cleaned.append(withCleanUp);
+        every.append(b);
+        theirs.append(c);
+        std::printf("round %d: SendFiles %.1f MB/s, events every block %.1f MB/s, curl -T %.1f MB/s\n", round + 1,
+                    a, b, c);
+    }
+    const auto median = [](QList<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const auto best = [](const QList<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    std::printf("%d files, %.1f MB\n", files, mb);
+    std::printf("median: SendFiles %.1f MB/s, curl -T %.1f MB/s, ratio %.2f (events every block: ratio %.2f)\n",
+                median(ours), median(theirs), median(ours) / median(theirs), median(every) / median(theirs));
+    std::printf("median with emptying Upload afterwards: ratio %.2f\n", median(cleaned) / median(theirs));
+    std::printf("best:   SendFiles %.1f MB/s, curl -T %.1f MB/s, ratio %.2f (events every block: ratio %.2f)\n",
+                best(ours), best(theirs), best(ours) / best(theirs), best(every) / best(theirs));
+    frmUpload::ClearUploadFolder();
+    server->terminate();
+    server->waitForFinished(5000);
+    delete server;
+    return 0;
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The upload window: sends one confirmed order to the lab. UploadOrder()
+// fetches the FTP access, opens a new numbered order folder under "orders",
+// writes the upload set, sends every file of the folder Upload with a
+// progress bar and a speed line, tells the web service, reports the outcome
+// and closes the window. A failure after the set was written may be retried
+// into the same order folder. The window is application-modal while it
+// runs, so the order cannot change under it.
+//
+// One window per order: create it, call UploadOrder() once, drop it.
+// Cancel only raises a flag; the running step notices it at its next
+// event point and the upload ends as if a retry had been declined.
+
+#include "httpclient.h"
+#include "orderupload.h"
+#include "uploadset.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <QWidget>
+
+class AnimationWidget;
+class OrderTable;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class frmUpload : public QWidget, private UploadSetHost {
+    Q_OBJECT
+public:
+    // tiles answers the rotation step of the browser's tiles; without it
+    // every photo counts as unrotated.
+    frmUpload(OrderTable& table, CustomerData customer, QWidget* owner = nullptr,
+              UploadSetHost* tiles = nullptr);
+    ~frmUpload() override;
+
+    // Runs the whole upload and closes the window, whatever the outcome.
+    void UploadOrder();
+
+    // The steps, public for the transfer benchmark and tests.
+    // Connection, login, "orders" and the order folder; shows its own error.
+    bool OpenOrderFolder(bool resume);
+    // Sends the files of Upload not yet confirmed, in name order; true when
+    // all are. Confirmed files stay in Upload until ClearUploadFolder.
+    bool SendFiles();
+    // The order notice; true when the web service accepted the request.
+    bool NotifyOrderStored();
+    // Deletes every file of Upload; a missing folder and failures are ignored.
+    static void ClearUploadFolder();
+    void CloseFtp();
+
+    QString OrderNo() const { return OrderNo_; }
+    bool Prepared() const { return Prepared_; }
+    bool Cancelled() const { return Cancelled_; }
+
+    // Controls, as the window lays them out.
+    AnimationWidget* Animation1 = nullptr;
+    QLabel* lblStatus = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QLabel* lblSize = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void cmdCancel_Click();
+
+private:
+    // UploadSetHost, for the upload set's writers.
+    void ProcessEvents() override;
+    void SetWaitPointer(bool wait) override;
+    int TileRotationStep(const QString& path) override;
+
+    void Form_Load();
+    // The attempts of one upload; gives the final message (0, 1203 or 1037).
+    int RunAttempts();
+    void StartAttempt();
+    bool AskRetry();
+    void EndUpload(int finalMessage);
+    bool ConnectionError(int32_t messageId);
+    bool AllocateOrderFolder();
+    void Status(int32_t textId);
+    void AfterBlock(qint64 sent);
+    void ShowProgress(qint64 sent);
+    void SetProgressRange(qint64 total);
+    void SetProgressValue(qint64 sent);
+    QString ServiceUrl(const QString& path, const QList<QPair<QString, QString>>& query) const;
+    HttpOptions ServiceOptions();
+
+    OrderTable& table_;
+    CustomerData customer_;
+    UploadSetHost* tiles_;
+
+    QString OrderNo_;
+    QString RemoteRoot_ = QStringLiteral("orders");
+    bool Prepared_ = false;
+    QString server_;
+    QString user_;
+    QString password_;
+
+    bool loaded_ = false;
+    bool running_ = false;
+    bool closing_ = false;
+    bool Cancelled_ = false;
+    bool waitPointer_ = false;
+    QSet<QString> confirmed_;  // files of Upload the server has confirmed
+    TransferMeter meter_;
+    QString speedPattern_;     // text 1075, read once per transfer
+    QElapsedTimer sinceEvents_;
+    int progressShift_ = 0;    // the bar counts in 2^shift bytes when the total is large
+};
