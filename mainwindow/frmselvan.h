@@ -154,4 +154,40 @@ private:
     int32_t themeNumber_ = 0;
     bool shownOnce_ = false;
     bool wasMinimised_ = false;
+
+    // Saved orders
+public:
+    // Path of the current order file; empty when the order was never saved or opened.
+    QString OrderFile() const { return OrderFile_; }
+    // True while an order is being saved or opened: order commands are ignored then.
+    bool OrderBusy() const { return orderBusy_; }
+    // Save: asks for a file the first time, then writes OrderFile; message
+    // 1061 on failure. True when the order was written.
+    bool SaveOrderCommand();
+    // Save as: asks for a file and saves there. False when cancelled or failed.
+    bool SaveOrderAs();
+    // Save as with the file already chosen.
+    bool SaveOrderAs(const QString& path);
+    // The save dialog; the chosen path, empty when cancelled.
+    QString AskOrderFileName();
+    // Writes the order and its photos into a container; no message.
+    bool SaveOrder(const QString& myFileName);
+    // While the order has unsaved changes, message 1058 (Yes saves, No goes
+    // on). False when the customer chose Cancel.
+    bool AskSaveChanges();
+    // New: empties the order, keeps the photos. False when cancelled.
+    bool NewOrder();
+    // Open: asks to save, shows the open dialog and opens the chosen file.
+    // False when cancelled or when the opening stopped at a failure.
+    bool OpenOrder();
+    // Open with the file already chosen (no save question).
+    bool OpenOrderFile(const QString& path);
+
+private:
+    void SetOrderFileLabel();
+    void RemovePhotoTiles();
+    bool ReadOrderLines(const QString& folder);
+
+    QString OrderFile_;
+    bool orderBusy_ = false;
 };

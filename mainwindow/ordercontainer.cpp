@@ -1,0 +1,252 @@
+#include "ordercontainer.h"
+
+#include "codepage1250.h"
+#include "loadres.h"
+#include "paths.h"
+#include "seams.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <limits>
+#include <vector>
+
+namespace {
+constexpr qint64 CopyChunk = 64 * 1024;
+
+// Failure numbers and descriptions of the reader's "Error" message.
+struct Failure {
+    int number;
+    const char* text;
+};
+constexpr Failure SubscriptOutOfRange{9, "Subscript out of range"};
+constexpr Failure BadFileName{52, "Bad file name or number"};
+constexpr Failure FileNotFound{53, "File not found"};
+constexpr Failure FileAlreadyExists{58, "File already exists"};
+constexpr Failure InputPastEnd{62, "Input past end of file"};
+constexpr Failure PathFileAccess{75, "Path/File access error"};
+constexpr Failure PathNotFound{76, "Path not found"};
+
+UnpackResult Fail(UnpackResult r, Failure f)
+{
+    r.status = UnpackResult::Failed;
+    r.errorNumber = f.number;
+    r.errorText = QString::fromLatin1(f.text);
+    return r;
+}
+
+PackResult PackFail(const QString& why) { return PackResult{false, why}; }
+
+struct Entry {
+    qint64 size = 0;
+    qint64 offset = 0; // 0-based
+    QString name;
+};
+
+// Copies `size` bytes from the current position of `from` to `to`.
+bool CopyBytes(QFileDevice& from, QFileDevice& to, qint64 size)
+{
+    QByteArray buffer;
+    while (size > 0) {
+        buffer = from.read(std::min(size, CopyChunk));
+        if (buffer.isEmpty())
+            return false;
+        if (to.write(buffer) != buffer.size())
+            return false;
+        size -= buffer.size();
+    }
+    return true;
+}
+} // namespace
+
+bool IsPlainFileName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    bool onlyDots = true;
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == u'/' || u == u'\\' || u == u':')
+            return false;
+        if (u != u'.')
+            onlyDots = false;
+    }
+    return !onlyDots;
+}
+
+QByteArray ContainerEntryName(int index, int count, const QString& name)
+{
+    QString stored = name;
+    if (index < count - 1) {
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        stored = QStringLiteral("%1").arg(index + 1, 4, 10, QLatin1Char('0')) + (dot < 0 ? name : name.mid(dot));
+    }
+    QByteArray bytes = ToCp1250(stored).left(ContainerNameSize);
+    return bytes.leftJustified(ContainerNameSize, ' ');
+}
+
+QString PackedFileName(const QString& path, const QStringList& names, const QStringList& folders)
+{
+    const qsizetype count = std::min(names.size(), folders.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!SamePath(folders[i] + names[i], path))
+            continue;
+        QByteArray bytes = ContainerEntryName(int(i), int(count), names[i]);
+        while (bytes.endsWith(' '))
+            bytes.chop(1);
+        return FromCp1250(bytes);
+    }
+    return {};
+}
+
+PackResult PackFiles(const QStringList& folders, const QStringList& names, const QString& containerPath,
+                     bool deleteSources)
+{
+    if (folders.size() != names.size())
+        return PackFail(QStringLiteral("the folder and name lists differ in length"));
+    const qsizetype count = names.size();
+    if (count > MaxContainerEntries)
+        return PackFail(QStringLiteral("more than %1 files").arg(MaxContainerEntries));
+
+    std::vector<qint64> sizes;
+    sizes.reserve(size_t(count));
+    qint64 total = ContainerHeaderSize + ContainerEntrySize * qint64(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QFileInfo info(folders[i] + names[i]);
+        if (!info.isFile() || !info.isReadable())
+            return PackFail(QStringLiteral("cannot read %1").arg(info.filePath()));
+        sizes.push_back(info.size());
+        total += info.size();
+    }
+    if (total > std::numeric_limits<int32_t>::max())
+        return PackFail(QStringLiteral("the container would exceed 2 GB"));
+
+    QByteArray head(ContainerHeaderSize + ContainerEntrySize * count, '\0');
+    char* p = head.data();
+    qToLittleEndian<int16_t>(int16_t(count), p);
+    qToLittleEndian<int32_t>(int32_t(total), p + 2);
+    qint64 position = ContainerHeaderSize + ContainerEntrySize * qint64(count) + 1;
+    for (qsizetype i = 0; i < count; ++i) {
+        char* e = p + ContainerHeaderSize + ContainerEntrySize * i;
+        qToLittleEndian<int32_t>(int32_t(sizes[size_t(i)]), e);
+        qToLittleEndian<int32_t>(int32_t(position), e + 4);
+        const QByteArray name = ContainerEntryName(int(i), int(count), names[i]);
+        memcpy(e + 8, name.constData(), ContainerNameSize);
+        position += sizes[size_t(i)];
+    }
+
+    // A read-only file stays as it is, also for a user whom the system would let write it.
+    if (const QFileInfo existing(containerPath); existing.exists() && !(existing.permissions() & QFile::WriteOwner))
+        return PackFail(QStringLiteral("%1 is read-only").arg(containerPath));
+    QSaveFile out(containerPath);
+    if (!out.open(QIODevice::WriteOnly))
+        return PackFail(QStringLiteral("cannot create %1: %2").arg(containerPath, out.errorString()));
+    if (out.write(head) != head.size())
+        return PackFail(QStringLiteral("cannot write %1: %2").arg(containerPath, out.errorString()));
+    for (qsizetype i = 0; i < count; ++i) {
+        QFile in(folders[i] + names[i]);
+        if (!in.open(QIODevice::ReadOnly))
+            return PackFail(QStringLiteral("cannot read %1").arg(in.fileName()));
+        // A file that changed its length since it was measured would break the directory.
+        if (in.size() != sizes[size_t(i)] || !CopyBytes(in, out, sizes[size_t(i)]))
+            return PackFail(QStringLiteral("cannot copy %1 into the container").arg(in.fileName()));
+    }
+    if (!out.commit())
+        return PackFail(QStringLiteral("cannot write %1: %2").arg(containerPath, out.errorString()));
+
+    if (deleteSources)
+        for (qsizetype i = 0; i < count; ++i)
+            QFile::remove(folders[i] + names[i]);
+    return PackResult{true, QString()};
+}
+
+QString UnpackResult::message() const
+{
+    switch (status) {
+    case Ok: return {};
+    case WrongFormat: return QStringLiteral("Napačen format datoteke.");
+    case Failed: return QStringLiteral("Error %1: %2").arg(errorNumber).arg(errorText);
+    }
+    return {};
+}
+
+UnpackResult ReadContainer(const QString& containerPath, const QString& targetFolder)
+{
+    UnpackResult r;
+    QFile in(containerPath);
+    if (!in.open(QIODevice::ReadOnly))
+        return Fail(r, QFileInfo::exists(containerPath) ? PathFileAccess : FileNotFound);
+    const qint64 length = in.size();
+    const QByteArray header = in.read(ContainerHeaderSize);
+    if (header.size() < ContainerHeaderSize
+        || qFromLittleEndian<int32_t>(header.constData() + 2) != length) {
+        r.status = UnpackResult::WrongFormat;
+        return r;
+    }
+    const int count = qFromLittleEndian<int16_t>(header.constData());
+    if (count < 0)
+        return Fail(r, SubscriptOutOfRange);
+    const qint64 directoryEnd = ContainerHeaderSize + qint64(ContainerEntrySize) * count;
+    if (directoryEnd > length)
+        return Fail(r, InputPastEnd);
+    const QByteArray directory = in.read(directoryEnd - ContainerHeaderSize);
+    if (directory.size() != directoryEnd - ContainerHeaderSize)
+        return Fail(r, InputPastEnd);
+
+    // The whole directory is checked before the first file is written.
+    QVector<Entry> entries;
+    entries.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const char* e = directory.constData() + qint64(ContainerEntrySize) * i;
+        Entry entry;
+        entry.size = qFromLittleEndian<int32_t>(e);
+        const qint64 position = qFromLittleEndian<int32_t>(e + 4);
+        if (entry.size < 0)
+            return Fail(r, SubscriptOutOfRange);
+        entry.offset = position - 1;
+        if (entry.size > 0 && (position < 1 || entry.offset + entry.size > length))
+            return Fail(r, InputPastEnd);
+        QByteArray name(e + 8, ContainerNameSize);
+        while (name.endsWith(' '))
+            name.chop(1);
+        entry.name = FromCp1250(name);
+        if (!IsPlainFileName(entry.name))
+            return Fail(r, BadFileName);
+        for (const Entry& earlier : entries)
+            if (SamePath(earlier.name, entry.name))
+                return Fail(r, FileAlreadyExists);
+        entries.append(entry);
+    }
+
+    QString folder = targetFolder;
+    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    for (const Entry& entry : entries) {
+        QFile out(folder + entry.name);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return Fail(r, QFileInfo(folder).isDir() ? PathFileAccess : PathNotFound);
+        r.written.append(entry.name);
+        if (entry.size > 0 && (!in.seek(entry.offset) || !CopyBytes(in, out, entry.size)))
+            return Fail(r, out.error() != QFileDevice::NoError ? PathFileAccess : InputPastEnd);
+        if (!out.flush())
+            return Fail(r, PathFileAccess);
+    }
+    return r;
+}
+
+bool UnpackFiles(const QString& containerPath, const QString& targetFolder)
+{
+    const UnpackResult r = ReadContainer(containerPath, targetFolder);
+    switch (r.status) {
+    case UnpackResult::Ok: return true;
+    case UnpackResult::WrongFormat:
+        seams().message(r.message(), ResText(1001), MsgIcon::None, MsgButtons::Ok);
+        return false;
+    case UnpackResult::Failed:
+        seams().message(r.message(), QStringLiteral("Warning"), MsgIcon::Critical, MsgButtons::Ok);
+        return false;
+    }
+    return false;
+}

@@ -1,0 +1,342 @@
+// Saved orders of the main window: Save, Save as, New and Open, and the
+// order.txt that carries the order lines inside the container.
+
+#include "frmselvan.h"
+
+#include "codepage1250.h"
+#include "formats.h"
+#include "globals.h"
+#include "helpers.h"
+#include "loadres.h"
+#include "messages.h"
+#include "numbers.h"
+#include "ordercontainer.h"
+#include "paths.h"
+#include "tilette.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+
+#include <cmath>
+
+namespace {
+const QString OrderText = QStringLiteral("order.txt");
+// A real order.txt holds at most 32766 short lines; anything far bigger is not one.
+constexpr qint64 MaxOrderTextSize = 16 * 1024 * 1024;
+
+QString OrderFileFilter() { return ResText(1062) + QStringLiteral(" (*.svo)"); }
+
+QString TempFolder() { return AppPath + QStringLiteral("temp/"); }
+
+QString TrimBlanks(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start] == QLatin1Char(' '))
+        ++start;
+    while (end > start && text[end - 1] == QLatin1Char(' '))
+        --end;
+    return text.mid(start, end - start);
+}
+
+// The copies piece as a 16-bit whole number; nothing when it is not a number
+// or does not fit.
+std::optional<int> ReadCopies(const QString& piece)
+{
+    bool ok = false;
+    const double value = piece.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    const double n = RoundHalfEven(value);
+    if (n < -32768 || n > 32767)
+        return std::nullopt;
+    return int(n);
+}
+
+// Lines end at CR or CR LF; a lone LF belongs to its line.
+QList<QByteArray> SplitLines(const QByteArray& text)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+// Swallows the customer's input to one window while an order is saved or
+// opened, so that the pending events run then cannot change the order.
+// Message boxes shown meanwhile are windows of their own and stay usable.
+class OrderBusyScope : public QObject {
+public:
+    OrderBusyScope(bool& flag, QWidget* window) : flag_(flag), window_(window)
+    {
+        flag_ = true;
+        QCoreApplication::instance()->installEventFilter(this);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~OrderBusyScope() override
+    {
+        QApplication::restoreOverrideCursor();
+        QCoreApplication::instance()->removeEventFilter(this);
+        flag_ = false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::Close:
+            if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == window_) {
+                event->ignore();
+                return true;
+            }
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    bool& flag_;
+    QWidget* window_;
+};
+} // namespace
+
+void frmSelvan::SetOrderFileLabel()
+{
+    lblNarocilo_->setText(ResText(1053) + QLatin1Char(' ') + FileNamePart(OrderFile_));
+}
+
+QString frmSelvan::AskOrderFileName() { return seams().saveFile(ResText(1047), QString(), OrderFileFilter()); }
+
+bool frmSelvan::SaveOrderCommand()
+{
+    if (orderBusy_)
+        return false;
+    if (OrderFile_.isEmpty()) {
+        const QString chosen = AskOrderFileName();
+        if (chosen.isEmpty())
+            return false;
+        OrderFile_ = chosen;
+        SetOrderFileLabel();
+    }
+    if (SaveOrder(OrderFile_)) {
+        table_->setOrderChanged(false);
+        return true;
+    }
+    ShowResMessage(1061, MsgIcon::Warning, NlMode::AsLoaded);
+    return false;
+}
+
+bool frmSelvan::SaveOrderAs()
+{
+    if (orderBusy_)
+        return false;
+    const QString chosen = AskOrderFileName();
+    return !chosen.isEmpty() && SaveOrderAs(chosen);
+}
+
+bool frmSelvan::SaveOrderAs(const QString& path)
+{
+    if (orderBusy_ || path.isEmpty())
+        return false;
+    OrderFile_ = path;
+    SetOrderFileLabel();
+    return SaveOrderCommand();
+}
+
+bool frmSelvan::SaveOrder(const QString& myFileName)
+{
+    if (orderBusy_)
+        return false;
+    OrderBusyScope busy(orderBusy_, this);
+
+    // Every distinct photo once, in the order of its first line.
+    QStringList folders;
+    QStringList names;
+    for (int row = 1; row < table_->ZapStev(); ++row) {
+        const QString path = table_->TextMatrix(row, ColPath);
+        bool listed = false;
+        for (qsizetype i = 0; i < names.size() && !listed; ++i)
+            listed = SamePath(folders[i] + names[i], path);
+        if (!listed) {
+            folders.append(FolderPart(path));
+            names.append(FileNamePart(path));
+        }
+    }
+    folders.append(AppPath);
+    names.append(OrderText);
+
+    QByteArray text;
+    for (int row = 1; row < table_->ZapStev(); ++row) {
+        const OrderLine line = table_->Line(row);
+        const QString stored = PackedFileName(line.path, names, folders);
+        text += ToCp1250(stored + QStringLiteral("; ") + line.format + QStringLiteral("; ") + line.copies
+                         + QStringLiteral("; ") + line.crop + QStringLiteral("; "))
+                + QByteArrayLiteral("\r\n");
+    }
+    QFile orderText(AppPath + OrderText);
+    if (!orderText.open(QIODevice::WriteOnly | QIODevice::Truncate) || orderText.write(text) != text.size())
+        return false;
+    orderText.close();
+
+    if (!PackFiles(folders, names, myFileName, false).ok)
+        return false;
+    QCoreApplication::processEvents();
+    QFile::remove(AppPath + OrderText);
+    return true;
+}
+
+bool frmSelvan::AskSaveChanges()
+{
+    if (!table_->OrderChanged())
+        return true;
+    switch (ShowResMessage(1058, MsgIcon::Warning, NlMode::AnyCase, MsgButtons::YesNoCancel)) {
+    case MsgResult::Yes:
+        // The command goes on whatever the save gives.
+        SaveOrderCommand();
+        return true;
+    case MsgResult::No: return true;
+    default: return false;
+    }
+}
+
+bool frmSelvan::NewOrder()
+{
+    if (orderBusy_ || !AskSaveChanges())
+        return false;
+    table_->InitOrderGrid();
+    table_->NovaVrednost();
+    for (int index : photoTileIndexes()) {
+        // An untick runs the normal untick handling, which finds no line left.
+        if (Tilette* tile = thumbnail(index))
+            tile->setChkValue(0);
+        if (Tilette* tile = thumbnail(index))
+            tile->setSelected(false);
+    }
+    lblFileName_->clear();
+    fileNameTag_.clear();
+    CurrentThumb_ = -1;
+    OrderFile_.clear();
+    lblNarocilo_->setText(ResText(1053) + QLatin1Char(' '));
+    picFormat_->UpdateFormatPanel();
+    table_->setOrderChanged(false);
+    return true;
+}
+
+bool frmSelvan::OpenOrder()
+{
+    if (orderBusy_ || !AskSaveChanges())
+        return false;
+    const QStringList chosen = seams().openFiles(ResText(1042), QString(), OrderFileFilter());
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return false;
+    return OpenOrderFile(chosen.first());
+}
+
+void frmSelvan::RemovePhotoTiles()
+{
+    for (int index : photoTileIndexes()) {
+        Tilette* tile = thumbs_.take(index).tile;
+        tile->hide();
+        disconnect(tile, nullptr, this, nullptr);
+        tile->deleteLater();
+    }
+    ArrangeThumbnails();
+}
+
+bool frmSelvan::OpenOrderFile(const QString& path)
+{
+    if (orderBusy_ || path.isEmpty())
+        return false;
+    OrderBusyScope busy(orderBusy_, this);
+
+    const QString temp = TempFolder();
+    if (!QFileInfo(temp).isDir()) {
+        QDir().mkpath(temp);
+    } else {
+        QDir folder(temp);
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            folder.remove(name);
+        QCoreApplication::processEvents();
+    }
+
+    table_->InitOrderGrid();
+    RemovePhotoTiles();
+    QCoreApplication::processEvents();
+
+    UnpackFiles(path, temp);
+
+    const QStringList photos = QDir(temp).entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
+                                                    QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    lblFileName_->clear();
+    fileNameTag_.clear();
+    CurrentThumb_ = -1;
+    IgnoreCheckBoxClick = true;
+    for (const QString& name : photos) {
+        QCoreApplication::processEvents();
+        if (Tilette* tile = AddPhotoTile(temp + name)) {
+            tile->setChkValue(1);
+            tile->setSelected(false);
+        }
+    }
+    IgnoreCheckBoxClick = false;
+
+    if (!ReadOrderLines(temp))
+        return false;
+    table_->NovaVrednost();
+    OrderFile_ = path;
+    SetOrderFileLabel();
+    ShowFormatMarker(-1);
+    if (table_->UpdateOrderPrices())
+        ShowResMessage(1057, MsgIcon::Information, NlMode::AsLoaded);
+    table_->setOrderChanged(false);
+    return true;
+}
+
+bool frmSelvan::ReadOrderLines(const QString& folder)
+{
+    QFile file(folder + OrderText);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxOrderTextSize)
+        return false;
+    const QByteArray text = file.readAll();
+    for (const QByteArray& bytes : SplitLines(text)) {
+        const QString line = FromCp1250(bytes);
+        auto piece = [&line](int16_t n) { return TrimBlanks(GetField(line, QStringLiteral(";"), n)); };
+        const int index = FindFormat(piece(2));
+        if (index < 0)
+            continue;
+        // A name from the file must stay inside the folder.
+        const QString name = piece(1);
+        if (!IsPlainFileName(name))
+            continue;
+        const std::optional<int> copies = ReadCopies(piece(3));
+        if (!copies)
+            return false;
+        table_->Naroci(folder + name, index, *copies, piece(4));
+    }
+    return true;
+}
