@@ -1,0 +1,638 @@
+#include "codepage1250.h"
+#include "frmselvan.h"
+#include "globals.h"
+#include "loadres.h"
+#include "messages.h"
+#include "ordercontainer.h"
+#include "paths.h"
+#include "testsupport.h"
+#include "tilette.h"
+
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QTest>
+#include <QTimer>
+#include <QtEndian>
+
+#include <memory>
+
+namespace {
+FormatInfo Format(const QString& label, float price)
+{
+    FormatInfo f;
+    f.Label = label;
+    f.Price = price;
+    return f;
+}
+
+QVector<FormatInfo> ThreeFormats() { return {Format("9x13", 0.2f), Format("10x15", 0.25f), Format("13x18", 0.5f)}; }
+
+void WritePhoto(const QString& path, QColor colour, const char* format = "JPG")
+{
+    QImage img(64, 48, QImage::Format_RGB32);
+    img.fill(colour);
+    QVERIFY(img.save(path, format));
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Names and contents of a container's entries, in directory order.
+QList<QPair<QString, QByteArray>> Entries(const QString& container)
+{
+    QList<QPair<QString, QByteArray>> out;
+    const QByteArray c = ReadFile(container);
+    if (c.size() < 6)
+        return out;
+    const int count = qFromLittleEndian<int16_t>(c.constData());
+    for (int i = 0; i < count; ++i) {
+        const char* e = c.constData() + 6 + 24 * i;
+        const int size = qFromLittleEndian<int32_t>(e);
+        const int position = qFromLittleEndian<int32_t>(e + 4);
+        out.append({FromCp1250(QByteArray(e + 8, 16)).trimmed(), c.mid(position - 1, size)});
+    }
+    return out;
+}
+
+QStringList EntryNames(const QString& container)
+{
+    QStringList names;
+    for (const auto& e : Entries(container))
+        names << e.first;
+    return names;
+}
+
+QByteArray EntryData(const QString& container, const QString& name)
+{
+    for (const auto& e : Entries(container))
+        if (e.first == name)
+            return e.second;
+    return {};
+}
+
+// Every file below a folder, relative to it.
+QStringList AllFiles(const QString& root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+// A container with the given entries, laid out as the writer lays it out.
+QByteArray MakeContainer(const QList<QPair<QByteArray, QByteArray>>& files)
+{
+    const int count = int(files.size());
+    int total = 6 + 24 * count;
+    for (const auto& f : files)
+        total += f.second.size();
+    QByteArray out(6, '\0');
+    qToLittleEndian<int16_t>(int16_t(count), out.data());
+    qToLittleEndian<int32_t>(total, out.data() + 2);
+    int position = 24 * count + 7;
+    for (const auto& f : files) {
+        QByteArray e(8, '\0');
+        qToLittleEndian<int32_t>(f.second.size(), e.data());
+        qToLittleEndian<int32_t>(position, e.data() + 4);
+        out += e + f.first.leftJustified(16, ' ');
+        position += f.second.size();
+    }
+    for (const auto& f : files)
+        out += f.second;
+    return out;
+}
+} // namespace
+
+class TstSelvanOrders : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void saveWritesEachPhotoOnce();
+    void saveAsAndCancelledDialog();
+    void pathsDifferingInCase();
+    void saveThenOpenRestores();
+    void emptyOrderRoundTrip();
+    void openWithVanishedFormat();
+    void photoOtherThanJpeg();
+    void failedSaveKeepsEarlierFile_data();
+    void failedSaveKeepsEarlierFile();
+    void newAsksToSave_data();
+    void newAsksToSave();
+    void openCancelled();
+    void openHostileContainer();
+    void openStopsAtBadCopies();
+    void commandsIgnoredWhileOpening();
+    void clicksIgnoredWhileSaving();
+
+private:
+    std::unique_ptr<frmSelvan> openWindow();
+    // Tiles for a.jpg and b.jpg and the lines (a, 10x15, 2), (b, 10x15, 1), (a, 13x18, 1, crop).
+    void makeOrder(frmSelvan& w);
+    QString photos() const { return app_->file("photos/"); }
+    QString temp() const { return app_->file("temp/"); }
+
+    std::unique_ptr<TempAppDir> app_;
+    std::unique_ptr<TestSeams> seams_;
+};
+
+void TstSelvanOrders::init()
+{
+    ResetGlobals();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    app_ = std::make_unique<TempAppDir>(true);
+    Res.setDllName(app_->file("Language.dll"));
+    seams_ = std::make_unique<TestSeams>();
+    Currency = QStringLiteral("EUR");
+    EuroRate = 239.64f;
+    WarnLowResolution = false;
+    Formats = ThreeFormats();
+    QVERIFY(QDir().mkpath(photos()));
+    WritePhoto(photos() + "a.jpg", Qt::red);
+    WritePhoto(photos() + "b.jpg", Qt::blue);
+}
+
+void TstSelvanOrders::cleanup()
+{
+    seams_.reset();
+    app_.reset();
+}
+
+std::unique_ptr<frmSelvan> TstSelvanOrders::openWindow()
+{
+    auto w = std::make_unique<frmSelvan>();
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        return nullptr;
+    QCoreApplication::processEvents();
+    return w;
+}
+
+void TstSelvanOrders::makeOrder(frmSelvan& w)
+{
+    const QString a = photos() + "a.jpg", b = photos() + "b.jpg";
+    Tilette* ta = w.AddPhotoTile(a);
+    Tilette* tb = w.AddPhotoTile(b);
+    QVERIFY(ta && tb);
+    w.table()->Naroci(a, 1, 2);
+    w.table()->Naroci(b, 1, 1);
+    w.table()->Naroci(a, 2, 1, "15,30,1200,900");
+    w.picFormatMoveClick = true;
+    ta->setChkValue(1);
+    tb->setChkValue(1);
+    w.picFormatMoveClick = false;
+    QCOMPARE(w.table()->LineCount(), 3);
+    QVERIFY(w.table()->OrderChanged());
+}
+
+void TstSelvanOrders::saveWritesEachPhotoOnce()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    makeOrder(*w);
+    const QString file = app_->file("mine.svo");
+    seams_->saveAnswers << file;
+
+    QVERIFY(w->SaveOrderCommand());
+    QCOMPARE(w->OrderFile(), file);
+    QVERIFY(!w->table()->OrderChanged());
+    QVERIFY(seams_->messages.isEmpty());
+    QCOMPARE(w->findChild<QLabel*>("lblNarocilo")->text(), ResText(1053) + " mine.svo");
+    QCOMPARE(EntryNames(file), QStringList({"0001.jpg", "0002.jpg", "order.txt"}));
+    QCOMPARE(EntryData(file, "0001.jpg"), ReadFile(photos() + "a.jpg"));
+    QCOMPARE(EntryData(file, "0002.jpg"), ReadFile(photos() + "b.jpg"));
+    QCOMPARE(EntryData(file, "order.txt"),
+             QByteArray("0001.jpg; 10x15; 2; ; \r\n"
+                        "0002.jpg; 10x15; 1; ; \r\n"
+                        "0001.jpg; 13x18; 1; 15,30,1200,900; \r\n"));
+    // The line file is only a step of the save.
+    QVERIFY(!QFile::exists(app_->file("order.txt")));
+
+    // A later Save writes to the same file without asking.
+    w->table()->Naroci(photos() + "b.jpg", 0, 3);
+    QVERIFY(w->table()->OrderChanged());
+    QVERIFY(w->SaveOrderCommand());
+    QVERIFY(seams_->saveAnswers.isEmpty());
+    QCOMPARE(Entries(file).last().second.count('\n'), 4);
+}
+
+void TstSelvanOrders::saveAsAndCancelledDialog()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    makeOrder(*w);
+    // A cancelled first save asks, writes nothing and leaves the order changed.
+    QVERIFY(!w->SaveOrderCommand());
+    QVERIFY(w->OrderFile().isEmpty());
+    QVERIFY(w->table()->OrderChanged());
+    QVERIFY(!w->SaveOrderAs());
+    QVERIFY(w->OrderFile().isEmpty());
+
+    QVERIFY(w->SaveOrderAs(app_->file("first.svo")));
+    seams_->saveAnswers << app_->file("second.svo");
+    QVERIFY(w->SaveOrderAs());
+    QCOMPARE(w->OrderFile(), app_->file("second.svo"));
+    QCOMPARE(w->findChild<QLabel*>("lblNarocilo")->text(), ResText(1053) + " second.svo");
+    QCOMPARE(ReadFile(app_->file("first.svo")), ReadFile(app_->file("second.svo")));
+    QVERIFY(seams_->messages.isEmpty());
+}
+
+void TstSelvanOrders::pathsDifferingInCase()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    const bool twoFiles = PathCase() == Qt::CaseSensitive;
+    if (twoFiles)
+        WritePhoto(photos() + "A.JPG", Qt::green);
+    w->table()->Naroci(photos() + "a.jpg", 0, 1);
+    w->table()->Naroci(photos() + "A.JPG", 1, 1);
+    const QString file = app_->file("case.svo");
+    QVERIFY(w->SaveOrder(file));
+    // Where case matters these are two photos, and each keeps its own picture.
+    if (twoFiles) {
+        QCOMPARE(EntryNames(file), QStringList({"0001.jpg", "0002.JPG", "order.txt"}));
+        QCOMPARE(EntryData(file, "0002.JPG"), ReadFile(photos() + "A.JPG"));
+    } else {
+        QCOMPARE(EntryNames(file), QStringList({"0001.jpg", "order.txt"}));
+    }
+}
+
+void TstSelvanOrders::saveThenOpenRestores()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    makeOrder(*w);
+    const QString file = app_->file("round.svo");
+    QVERIFY(w->SaveOrderAs(file));
+    const QByteArray firstText = EntryData(file, "order.txt");
+    QVERIFY(QDir().mkpath(temp()));
+    WriteFile(temp() + "leftover.txt", "old");
+
+    // A fresh window opens it.
+    auto v = openWindow();
+    QVERIFY(v);
+    QVERIFY(v->OpenOrderFile(file));
+    QVERIFY(seams_->messages.isEmpty());
+    QCOMPARE(v->OrderFile(), file);
+    QVERIFY(!v->table()->OrderChanged());
+    QCOMPARE(v->findChild<QLabel*>("lblNarocilo")->text(), ResText(1053) + " round.svo");
+    QCOMPARE(v->CurrentThumb(), -1);
+    QCOMPARE(AllFiles(temp()), QStringList({"0001.jpg", "0002.jpg", "order.txt"}));
+
+    const QList<int> tiles = v->photoTileIndexes();
+    QCOMPARE(tiles.size(), 2);
+    QCOMPARE(v->ThumbTag(tiles[0]), temp() + "0001.jpg|0|");
+    QCOMPARE(v->ThumbTag(tiles[1]), temp() + "0002.jpg|0|");
+    for (int index : tiles) {
+        QCOMPARE(v->thumbnail(index)->ChkValue(), 1);
+        QVERIFY(!v->thumbnail(index)->Selected());
+    }
+
+    OrderTable* t = v->table();
+    QCOMPARE(t->LineCount(), 3);
+    const QList<QStringList> expected{{"0001.jpg", "10x15", "2", ""},
+                                      {"0002.jpg", "10x15", "1", ""},
+                                      {"0001.jpg", "13x18", "1", "15,30,1200,900"}};
+    for (int row = 1; row <= 3; ++row) {
+        const OrderLine line = t->Line(row);
+        QCOMPARE(line.path, temp() + expected[row - 1][0]);
+        QCOMPARE(line.format, expected[row - 1][1]);
+        QCOMPARE(line.copies, expected[row - 1][2]);
+        QCOMPARE(line.crop, expected[row - 1][3]);
+    }
+    QCOMPARE(t->Line(1).amount, MoneyText(0.5));
+    QCOMPARE(t->TotalCaptionText(), w->table()->TotalCaptionText());
+
+    // Saving it again without changes writes the same lines.
+    const QString again = app_->file("again.svo");
+    QVERIFY(v->SaveOrderAs(again));
+    QCOMPARE(EntryData(again, "order.txt"), firstText);
+    QCOMPARE(ReadFile(again), ReadFile(file));
+}
+
+void TstSelvanOrders::emptyOrderRoundTrip()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    QVERIFY(w->AddPhotoTile(photos() + "a.jpg"));
+    const QString file = app_->file("empty.svo");
+    QVERIFY(w->SaveOrder(file));
+    QCOMPARE(EntryNames(file), QStringList({"order.txt"}));
+    QCOMPARE(EntryData(file, "order.txt"), QByteArray());
+
+    QVERIFY(w->OpenOrderFile(file));
+    QCOMPARE(w->table()->LineCount(), 0);
+    QVERIFY(w->photoTileIndexes().isEmpty());
+    QCOMPARE(w->OrderFile(), file);
+}
+
+void TstSelvanOrders::openWithVanishedFormat()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    makeOrder(*w);
+    const QString file = app_->file("v.svo");
+    QVERIFY(w->SaveOrder(file));
+
+    // The lab dropped 13x18 and raised 10x15 since the order was saved.
+    Formats = {Format("10x15", 0.3f), Format("20x30", 2.0f)};
+    auto v = openWindow();
+    QVERIFY(v);
+    QVERIFY(v->OpenOrderFile(file));
+    QVERIFY(seams_->messages.isEmpty());
+    QCOMPARE(v->table()->LineCount(), 2);
+    QCOMPARE(v->table()->Line(1).format, QStringLiteral("10x15"));
+    QCOMPARE(v->table()->Line(1).unitPrice, MoneyText(0.3f));
+    QCOMPARE(v->table()->Line(1).amount, MoneyText(0.3f * 2));
+    QCOMPARE(v->table()->Line(2).path, temp() + "0002.jpg");
+    QCOMPARE(v->photoTileIndexes().size(), 2);
+    QVERIFY(!v->table()->OrderChanged());
+}
+
+void TstSelvanOrders::photoOtherThanJpeg()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    WritePhoto(photos() + "c.png", Qt::yellow, "PNG");
+    w->table()->Naroci(photos() + "a.jpg", 0, 1);
+    w->table()->Naroci(photos() + "c.png", 1, 4);
+    const QString file = app_->file("png.svo");
+    QVERIFY(w->SaveOrder(file));
+
+    QVERIFY(w->OpenOrderFile(file));
+    QVERIFY(QFile::exists(temp() + "0002.png"));
+    QCOMPARE(w->table()->LineCount(), 2);
+    QCOMPARE(w->table()->Line(2).path, temp() + "0002.png");
+    QCOMPARE(w->table()->Line(2).copies, QStringLiteral("4"));
+    QCOMPARE(w->photoTileIndexes().size(), 1);
+    QCOMPARE(w->ThumbTag(w->photoTileIndexes().first()), temp() + "0001.jpg|0|");
+}
+
+void TstSelvanOrders::failedSaveKeepsEarlierFile_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("folder missing") << "missing/x.svo" << false;
+    QTest::newRow("read-only file") << "kept.svo" << true;
+}
+
+void TstSelvanOrders::failedSaveKeepsEarlierFile()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, readOnly);
+
+    const QByteArray earlier = "earlier order";
+    WriteFile(app_->file("kept.svo"), earlier);
+    const QString path = app_->file(target);
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    auto w = openWindow();
+    QVERIFY(w);
+    makeOrder(*w);
+    seams_->saveAnswers << path;
+
+    QVERIFY(!w->SaveOrderCommand());
+    QCOMPARE(seams_->messages.size(), 1);
+    QCOMPARE(seams_->messages[0].text, ResText(1061));
+    QCOMPARE(seams_->messages[0].title, ResText(1001));
+    QCOMPARE(seams_->messages[0].icon, MsgIcon::Warning);
+    QVERIFY(w->table()->OrderChanged());
+    // The chosen path stays, so the next Save tries the same file.
+    QCOMPARE(w->OrderFile(), path);
+    QCOMPARE(ReadFile(app_->file("kept.svo")), earlier);
+    QVERIFY(!QFile::exists(app_->file("missing")));
+    QFile::setPermissions(app_->file("kept.svo"), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void TstSelvanOrders::newAsksToSave_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("saveAnswer");
+    QTest::addColumn<bool>("goesOn");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("yes") << int(MsgResult::Yes) << "saved.svo" << true << true;
+    QTest::newRow("yes, save dialog cancelled") << int(MsgResult::Yes) << "" << true << false;
+    QTest::newRow("no") << int(MsgResult::No) << "" << true << false;
+    QTest::newRow("cancel") << int(MsgResult::Cancel) << "" << false << false;
+}
+
+void TstSelvanOrders::newAsksToSave()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, saveAnswer);
+    QFETCH(bool, goesOn);
+    QFETCH(bool, saved);
+
+    auto w = openWindow();
+    QVERIFY(w);
+    makeOrder(*w);
+    w->SelectTile(w->photoTileIndexes().first());
+    seams_->answers << MsgResult(answer);
+    if (!saveAnswer.isEmpty())
+        seams_->saveAnswers << app_->file(saveAnswer);
+
+    QCOMPARE(w->NewOrder(), goesOn);
+    QCOMPARE(seams_->messages.size(), 1);
+    const RecordedMessage& q = seams_->messages[0];
+    QCOMPARE(q.text, ReplaceNl(ResText(1058), NlMode::AnyCase));
+    QVERIFY(!q.text.contains("&nl", Qt::CaseInsensitive));
+    QCOMPARE(q.title, ResText(1001));
+    QCOMPARE(q.icon, MsgIcon::Warning);
+    QCOMPARE(q.buttons, MsgButtons::YesNoCancel);
+    QCOMPARE(QFile::exists(app_->file("saved.svo")), saved);
+    if (saved)
+        QCOMPARE(EntryNames(app_->file("saved.svo")).size(), 3);
+
+    if (!goesOn) {
+        QCOMPARE(w->table()->LineCount(), 3);
+        QVERIFY(w->table()->OrderChanged());
+        QCOMPARE(w->CurrentThumb(), w->photoTileIndexes().first());
+        return;
+    }
+    // The order is emptied; the photos stay, unticked and unselected.
+    QCOMPARE(w->table()->LineCount(), 0);
+    QVERIFY(!w->table()->OrderChanged());
+    QVERIFY(w->OrderFile().isEmpty());
+    QCOMPARE(w->findChild<QLabel*>("lblNarocilo")->text(), ResText(1053) + " ");
+    QCOMPARE(w->CurrentThumb(), -1);
+    QVERIFY(w->FileNameTag().isEmpty());
+    QCOMPARE(w->photoTileIndexes().size(), 2);
+    for (int index : w->photoTileIndexes()) {
+        QCOMPARE(w->thumbnail(index)->ChkValue(), 0);
+        QVERIFY(!w->thumbnail(index)->Selected());
+    }
+    QCOMPARE(w->table()->TotalCaptionText(), TotalCaption(0, 0));
+
+    // An unchanged order is emptied without a question.
+    seams_->messages.clear();
+    QVERIFY(w->NewOrder());
+    QVERIFY(seams_->messages.isEmpty());
+}
+
+void TstSelvanOrders::openCancelled()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    makeOrder(*w);
+    QVERIFY(w->SaveOrderAs(app_->file("o.svo")));
+    w->table()->Naroci(photos() + "b.jpg", 0, 1);
+    seams_->answers << MsgResult::No; // the save question; then the open dialog is cancelled
+
+    QVERIFY(!w->OpenOrder());
+    QCOMPARE(seams_->messages.size(), 1);
+    QCOMPARE(w->table()->LineCount(), 4);
+    QCOMPARE(w->photoTileIndexes().size(), 2);
+    QCOMPARE(w->OrderFile(), app_->file("o.svo"));
+    QVERIFY(w->table()->OrderChanged());
+
+    // Cancel at the question does not even show the dialog.
+    seams_->answers << MsgResult::Cancel;
+    seams_->openAnswers << QStringList{app_->file("o.svo")};
+    QVERIFY(!w->OpenOrder());
+    QCOMPARE(seams_->openAnswers.size(), 1);
+
+    // Through the dialog it opens.
+    seams_->answers << MsgResult::No;
+    QVERIFY(w->OpenOrder());
+    QCOMPARE(w->table()->LineCount(), 3);
+}
+
+void TstSelvanOrders::openHostileContainer()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    makeOrder(*w);
+    QVERIFY(w->SaveOrderAs(app_->file("keep.svo")));
+    const QByteArray photo = ReadFile(photos() + "a.jpg");
+    const QString outside = app_->file("evil.jpg");
+
+    // An entry that climbs out of the folder: the reader refuses the whole container.
+    const QString bad = app_->file("bad.svo");
+    WriteFile(bad, MakeContainer({{"0001.jpg", photo}, {"../evil.jpg", "x"}, {"order.txt", "0001.jpg; 10x15; 1; ; \r\n"}}));
+    QVERIFY(!w->OpenOrderFile(bad));
+    QCOMPARE(seams_->messages.size(), 1);
+    QCOMPARE(seams_->messages[0].text, QStringLiteral("Error 52: Bad file name or number"));
+    QCOMPARE(seams_->messages[0].title, QStringLiteral("Warning"));
+    QCOMPARE(seams_->messages[0].icon, MsgIcon::Critical);
+    QVERIFY(!QFile::exists(outside));
+    QVERIFY(AllFiles(temp()).isEmpty());
+    // The browser and the order were emptied; the order file stays the earlier one.
+    QVERIFY(w->photoTileIndexes().isEmpty());
+    QCOMPARE(w->table()->LineCount(), 0);
+    QCOMPARE(w->OrderFile(), app_->file("keep.svo"));
+
+    // Lines of order.txt naming a path are skipped; the others come back.
+    seams_->messages.clear();
+    const QString lines = app_->file("lines.svo");
+    WriteFile(lines, MakeContainer({{"0001.jpg", photo},
+                                    {"order.txt", "../evil.jpg; 10x15; 1; ; \r\n"
+                                                  "/etc/passwd; 10x15; 1; ; \r\n"
+                                                  "0001.jpg; 10x15; 3; ; \r\n"}}));
+    QVERIFY(w->OpenOrderFile(lines));
+    QVERIFY(seams_->messages.isEmpty());
+    QCOMPARE(w->table()->LineCount(), 1);
+    QCOMPARE(w->table()->Line(1).path, temp() + "0001.jpg");
+    QCOMPARE(w->table()->Line(1).copies, QStringLiteral("3"));
+    QCOMPARE(AllFiles(temp()), QStringList({"0001.jpg", "order.txt"}));
+    QVERIFY(!QFile::exists(outside));
+}
+
+void TstSelvanOrders::openStopsAtBadCopies()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    const QByteArray photo = ReadFile(photos() + "a.jpg");
+    const QString file = app_->file("copies.svo");
+    // Lines end at CR or CR LF; blank and unknown-format lines are skipped.
+    WriteFile(file, MakeContainer({{"0001.jpg", photo},
+                                   {"0002.jpg", photo},
+                                   {"order.txt", "0001.jpg; 10x15; 2; ; \r"
+                                                 "\r\n"
+                                                 "0002.jpg; 50x70; 1; ; \r\n"
+                                                 "0002.jpg ;13x18 ;1 ;1,2,3,4 ;\r\n"
+                                                 "0001.jpg; 13x18; many; ; \r\n"
+                                                 "0002.jpg; 9x13; 1; ; \r\n"}}));
+    QVERIFY(!w->OpenOrderFile(file));
+    QVERIFY(seams_->messages.isEmpty());
+    // What came before the bad line stays; the opening stopped there.
+    QCOMPARE(w->table()->LineCount(), 2);
+    QCOMPARE(w->table()->Line(1).copies, QStringLiteral("2"));
+    QCOMPARE(w->table()->Line(2).format, QStringLiteral("13x18"));
+    QCOMPARE(w->table()->Line(2).crop, QStringLiteral("1,2,3,4"));
+    QCOMPARE(w->photoTileIndexes().size(), 2);
+    QVERIFY(w->OrderFile().isEmpty());
+}
+
+void TstSelvanOrders::commandsIgnoredWhileOpening()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    makeOrder(*w);
+    const QString file = app_->file("busy.svo");
+    QVERIFY(w->SaveOrderAs(file));
+
+    // Commands that arrive while the order opens are ignored.
+    bool busySeen = false;
+    int commandsRun = 0;
+    QTimer::singleShot(0, w.get(), [&] {
+        busySeen = w->OrderBusy();
+        commandsRun += w->NewOrder() + w->SaveOrderCommand() + w->OpenOrderFile(file) + w->SaveOrderAs(file);
+    });
+    QVERIFY(w->OpenOrderFile(file));
+    QVERIFY(busySeen);
+    QCOMPARE(commandsRun, 0);
+    QVERIFY(!w->OrderBusy());
+    QCOMPARE(w->table()->LineCount(), 3);
+}
+
+void TstSelvanOrders::clicksIgnoredWhileSaving()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    makeOrder(*w);
+    Tilette* tile = w->thumbnail(w->photoTileIndexes().first());
+    QWidget* box = tile->chkBox();
+    auto postClick = [box] {
+        const QPointF at = QRectF(box->rect()).center();
+        const QPointF global = box->mapToGlobal(at);
+        QCoreApplication::postEvent(box, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                         Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(box, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                         Qt::NoButton, Qt::NoModifier));
+    };
+
+    // The save lets pending events run; the customer's untick is not one of them.
+    postClick();
+    QVERIFY(w->SaveOrder(app_->file("s.svo")));
+    QCoreApplication::processEvents();
+    QCOMPARE(tile->ChkValue(), 1);
+    QCOMPARE(w->table()->LineCount(), 3);
+
+    // Outside a save the same click unticks the photo.
+    postClick();
+    QCoreApplication::processEvents();
+    QCOMPARE(tile->ChkValue(), 0);
+    QCOMPARE(w->table()->LineCount(), 1);
+}
+
+QTEST_MAIN(TstSelvanOrders)
+#include "tst_selvanorders.moc"
