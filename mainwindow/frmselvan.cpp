@@ -161,6 +161,7 @@ void frmSelvan::CreateControls()
     fxPredogled_->setObjectName(QStringLiteral("fxPredogled"));
     fxPredogled_->setScaledContents(true);
     fxPredogled_->hide();
+    SetUpCommands();
 }
 
 void frmSelvan::Form_Load()

@@ -190,4 +190,51 @@ private:
 
     QString OrderFile_;
     bool orderBusy_ = false;
+
+    // Buttons, commands and menus
+public:
+    // Hot-zone test at a point of the window in pixels: lays picButton over
+    // the zone under it with the zone's word, or hides it (and the format
+    // bar's hover cell) when no zone holds the point.
+    void HotZoneTest(QPointF pos);
+    // The click of picButton: hides it and the menu, then runs its word.
+    void picButton_Click();
+    // Runs a command word (without regard to case); others do nothing.
+    void RunButtonCommand(const QString& word);
+    // Send: only with a total above zero; asks to refresh lab settings not
+    // refreshed in this run, re-prices, then starts the checkout.
+    void SendOrder();
+    // Full screen, or 800 x 600 centred when the window is as high as the screen.
+    void ToggleFullScreen();
+    // Opens the banner's web address; nothing when it has none.
+    void fxHeader_Click();
+    // Builds and shows the drop-down menu of a header word.
+    void ShowMenu(const QString& header);
+    // A click on menu element `index`: runs its item, then hides the menu.
+    void lblMenu_Click(int index);
+    // The mouse over menu element `index`: highlight.
+    void lblMenu_MouseMove(int index);
+    QLabel* hoverButton() const { return picButton_; }
+    QString ButtonTag() const { return picButtonTag_; }
+    QWidget* menuPanel() const { return picMenu_; }
+    // Element `index` of the open menu (1 = top spacer); null when none.
+    QLabel* menuElement(int index) const;
+    // Spacers and items of the open menu.
+    int menuElementCount() const { return int(lblMenu_.size()); }
+    int menuTemplateHeight() const;
+    // Commands built with other parts of the window.
+    void AddPhotos();
+    void SelectAll();
+    void ShowPreviewTab();
+    void CloseProgram();
+
+private:
+    void SetUpCommands();
+    void picButton_MouseMove();
+    bool TotalAboveZero() const;
+    void MenuItemCommand(const QString& tag);
+    QString picButtonTag_;
+    QString lastHoverTag_;
+    QList<QLabel*> lblMenu_; // element i at i - 1
+    int lastMenuIndex_ = 0;
 };

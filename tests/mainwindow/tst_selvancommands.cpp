@@ -1,0 +1,684 @@
+#include "aboutbox.h"
+#include "frmproxy.h"
+#include "frmselvan.h"
+#include "globals.h"
+#include "helpers.h"
+#include "httpclient.h"
+#include "loadres.h"
+#include "locallab.h"
+#include "messages.h"
+#include "ordergrid.h"
+#include "selvancommands.h"
+#include "settings.h"
+#include "testsupport.h"
+#include "tilette.h"
+#include "windowhooks.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+FormatInfo Format(const QString& label, float price)
+{
+    FormatInfo f;
+    f.Label = label;
+    f.Price = price;
+    return f;
+}
+
+void MoveOver(QWidget* w, QPoint pos)
+{
+    QMouseEvent me(QEvent::MouseMove, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(w, &me);
+}
+
+void WritePhoto(const QString& path)
+{
+    QImage img(300, 200, QImage::Format_RGB32);
+    img.fill(QColor(40, 120, 200));
+    img.save(path, "JPG");
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Each zone by its word and its bounds as offsets from the left/top or, where
+// marked, from the right/bottom of an 800 x 600 window.
+struct ZoneEdges {
+    const char* tag;
+    int x1, x2, y1, y2;
+    bool right, bottom;
+};
+const ZoneEdges kZones[] = {
+    {"Selvan", 18, 102, 14, 36, false, false},     {"Fotografije", 106, 190, 14, 36, false, false},
+    {"Pomoc", 192, 276, 14, 36, false, false},     {"Dodaj", 35, 182, 68, 89, false, false},
+    {"New", 210, 232, 78, 98, false, false},       {"Open", 235, 256, 78, 98, false, false},
+    {"Save", 260, 282, 78, 98, false, false},      {"SelectAll", 285, 307, 78, 98, false, false},
+    {"Deselect", 309, 331, 78, 98, false, false},  {"Cenik", 355, 377, 78, 98, false, false},
+    {"Narocilo", 407, 497, 60, 84, false, false},  {"Predogled", 497, 609, 60, 84, false, false},
+    {"Povecava", 686, 769, 60, 84, true, false},   {"Minimize", 722, 744, 9, 29, true, false},
+    {"Maximize", 743, 765, 9, 29, true, false},    {"Close", 764, 786, 9, 29, true, false},
+    {"Poslji", 650, 768, 564, 594, true, true},
+};
+} // namespace
+
+Q_DECLARE_METATYPE(MsgResult)
+
+class TstSelvanCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void zoneTable_data();
+    void zoneTable();
+    void hoverButton_data();
+    void hoverButton();
+    void hoverIgnoresOtherControls();
+    void buttonCommands_data();
+    void buttonCommands();
+    void fullScreenToggles();
+    void bannerLink_data();
+    void bannerLink();
+    void send_data();
+    void send();
+    void menus_data();
+    void menus();
+    void menuSwitching();
+    void menuItems_data();
+    void menuItems();
+    void menuHighlight();
+    void clickElsewhereClosesMenu();
+    void readableMenuColours_data();
+    void readableMenuColours();
+    void screenshotWithMenu();
+
+private:
+    std::unique_ptr<frmSelvan> openWindow(QSize size = QSize(800, 600));
+    // A photo with one line of 10x15, so the total is above zero.
+    QString addOrderLine(frmSelvan& w);
+
+    std::unique_ptr<TempAppDir> app_;
+    std::unique_ptr<TestSeams> seams_;
+    QStringList hookCalls_;
+};
+
+void TstSelvanCommands::init()
+{
+    ResetGlobals();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    app_ = std::make_unique<TempAppDir>(true);
+    Res.setDllName(app_->file("Language.dll"));
+    seams_ = std::make_unique<TestSeams>();
+    Currency = QStringLiteral("EUR");
+    EuroRate = 239.64f;
+    Formats = {Format("9x13", 0.2f), Format("10x15", 0.25f), Format("13x18", 0.5f)};
+    hookCalls_.clear();
+    Hooks().startCheckout = [this](frmSelvan&) { hookCalls_ << "checkout"; };
+    Hooks().showPriceList = [this](frmSelvan&) { hookCalls_ << "pricelist"; };
+    Hooks().showZoom = [this](frmSelvan&, const QString& path) { hookCalls_ << "zoom:" + FileNamePart(path); };
+    Hooks().openEditor = nullptr;
+}
+
+void TstSelvanCommands::cleanup()
+{
+    Hooks() = WindowHooks();
+    seams_.reset();
+    app_.reset();
+}
+
+std::unique_ptr<frmSelvan> TstSelvanCommands::openWindow(QSize size)
+{
+    auto w = std::make_unique<frmSelvan>();
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        return nullptr;
+    w->resize(size);
+    QCoreApplication::processEvents();
+    return w;
+}
+
+QString TstSelvanCommands::addOrderLine(frmSelvan& w)
+{
+    const QString photo = app_->file("IMG_0001.jpg");
+    WritePhoto(photo);
+    w.AddPhotoTile(photo);
+    w.table()->AppendLine(photo, 1, 2);
+    w.table()->NovaVrednost();
+    return photo;
+}
+
+void TstSelvanCommands::zoneTable_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<bool>("previewMode");
+    QTest::addColumn<bool>("hasPhoto");
+    QTest::addColumn<bool>("total");
+    QTest::addColumn<QString>("tag");
+
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
+        const int E = size.width() - 800, F = size.height() - 600;
+        const QString at = QStringLiteral("%1x%2 ").arg(size.width()).arg(size.height());
+        for (const ZoneEdges& z : kZones) {
+            const int dx = z.right ? E : 0, dy = z.bottom ? F : 0;
+            const bool preview = QLatin1String(z.tag) == QLatin1String("Narocilo");
+            const QList<QPoint> corners = {{z.x1, z.y1}, {z.x2, z.y2}, {z.x1, z.y2}, {z.x2, z.y1}};
+            for (QPoint c : corners) {
+                // Columns shared with an earlier zone belong to that zone (rows below).
+                const QString tag = QLatin1String(z.tag);
+                if ((tag == "Maximize" && c.x() <= 744) || (tag == "Close" && c.x() <= 765))
+                    continue;
+                const QPoint p(c.x() + dx, c.y() + dy);
+                QTest::addRow("%s%s (%d,%d)", qPrintable(at), z.tag, c.x(), c.y())
+                    << size << p << preview << true << true << tag;
+            }
+        }
+        auto row = [&](const char* name, QPoint p, bool preview, bool photo, bool total, const char* tag) {
+            QTest::addRow("%s%s", qPrintable(at), name) << size << p << preview << photo << total << QString(tag);
+        };
+        row("between menu headers", {104, 20}, false, true, true, "");
+        row("below a menu header", {50, 37}, false, true, true, "");
+        row("between New and Open", {233, 80}, false, true, true, "");
+        row("left of the title buttons", {E + 721, 9}, false, true, true, "");
+        row("above the title buttons", {E + 730, 8}, false, true, true, "");
+        row("right of the title buttons", {E + 787, 20}, false, true, true, "");
+        row("below the send button", {E + 700, F + 595}, false, true, true, "");
+        row("minimise owns 743", {E + 743, 9}, false, false, false, "Minimize");
+        row("minimise owns 744", {E + 744, 29}, false, false, false, "Minimize");
+        row("maximise from 745", {E + 745, 20}, false, false, false, "Maximize");
+        row("maximise owns 764", {E + 764, 20}, false, false, false, "Maximize");
+        row("maximise owns 765", {E + 765, 20}, false, false, false, "Maximize");
+        row("close from 766", {E + 766, 20}, false, false, false, "Close");
+        row("497 on the preview tab", {497, 70}, true, true, false, "Narocilo");
+        row("497 on the order tab", {497, 70}, false, true, false, "Predogled");
+        row("order tab while it shows", {450, 70}, false, true, false, "");
+        row("preview tab without a photo", {550, 70}, false, false, false, "");
+        row("zoom without a photo", {E + 700, 70}, false, false, false, "");
+        row("send with total zero", {E + 700, F + 580}, false, true, false, "");
+    }
+}
+
+void TstSelvanCommands::zoneTable()
+{
+    QFETCH(QSize, size);
+    QFETCH(QPoint, point);
+    QFETCH(bool, previewMode);
+    QFETCH(bool, hasPhoto);
+    QFETCH(bool, total);
+    QFETCH(QString, tag);
+    SelvanZoneState state;
+    state.previewMode = previewMode;
+    state.hasPhoto = hasPhoto;
+    state.totalAboveZero = total;
+    const int E = size.width() - 800, F = size.height() - 600;
+    const int index = FindSelvanZone(point, E, F, state);
+    QCOMPARE(index < 0 ? QString() : SelvanZones(E, F)[index].tag, tag);
+}
+
+void TstSelvanCommands::hoverButton_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<int>("picture");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<int>("tooltip");
+    QTest::newRow("menu header") << QSize(800, 600) << QPoint(50, 20) << "Selvan" << 1201 << QPoint(19, 14) << 0;
+    QTest::newRow("new, tooltip") << QSize(800, 600) << QPoint(220, 90) << "New" << 1205 << QPoint(210, 78) << 1041;
+    QTest::newRow("price list") << QSize(800, 600) << QPoint(377, 98) << "Cenik" << 1210 << QPoint(355, 78) << 1046;
+    QTest::newRow("close 1024") << QSize(1024, 768) << QPoint(224 + 786, 29) << "Close" << 1216 << QPoint(988, 9)
+                                << 0;
+    QTest::newRow("send 1024") << QSize(1024, 768) << QPoint(224 + 700, 168 + 570) << "Poslji" << 1222
+                               << QPoint(874, 732) << 0;
+}
+
+void TstSelvanCommands::hoverButton()
+{
+    QFETCH(QSize, size);
+    QFETCH(QPoint, point);
+    QFETCH(QString, tag);
+    QFETCH(int, picture);
+    QFETCH(QPoint, at);
+    QFETCH(int, tooltip);
+    auto w = openWindow(size);
+    QVERIFY(w);
+    addOrderLine(*w);
+    QVERIFY(!w->hoverButton()->isVisible());
+
+    MoveOver(w.get(), point);
+    QLabel* button = w->hoverButton();
+    QVERIFY(button->isVisible());
+    QCOMPARE(w->ButtonTag(), tag);
+    QCOMPARE(button->pos(), at);
+    QCOMPARE(button->size(), ResBitmap(picture).size());
+    QCOMPARE(button->toolTip(), tooltip ? ResText(tooltip) : QString());
+    QVERIFY(!button->toolTip().isEmpty() || tooltip == 0);
+
+    // Off every zone: hidden, the word stays.
+    MoveOver(w.get(), QPoint(5, 300));
+    QVERIFY(!button->isVisible());
+    QCOMPARE(w->ButtonTag(), tag);
+    QVERIFY(!w->formatPanel()->hoverButton()->isVisible());
+}
+
+void TstSelvanCommands::hoverIgnoresOtherControls()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    MoveOver(w.get(), QPoint(220, 90));
+    QVERIFY(w->hoverButton()->isVisible());
+    // A move over the browser is the browser's: the hover stays.
+    MoveOver(w.get(), QPoint(100, 300));
+    QVERIFY(w->hoverButton()->isVisible());
+    QCOMPARE(w->ButtonTag(), QStringLiteral("New"));
+    // A move over the bare window outside every zone hides it.
+    MoveOver(w.get(), QPoint(385, 300));
+    QVERIFY(!w->hoverButton()->isVisible());
+}
+
+void TstSelvanCommands::buttonCommands_data()
+{
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QString>("hooks");
+    QTest::addColumn<bool>("menuShown");
+    QTest::addColumn<bool>("selectionCleared");
+    QTest::addColumn<bool>("minimised");
+    QTest::newRow("menu header") << QPoint(120, 20) << "" << true << false << false;
+    QTest::newRow("price list") << QPoint(360, 80) << "pricelist" << false << false << false;
+    QTest::newRow("zoom") << QPoint(700, 70) << "zoom:IMG_0001.jpg" << false << false << false;
+    QTest::newRow("deselect") << QPoint(320, 90) << "" << false << true << false;
+    QTest::newRow("minimise") << QPoint(730, 20) << "" << false << false << true;
+}
+
+void TstSelvanCommands::buttonCommands()
+{
+    QFETCH(QPoint, point);
+    QFETCH(QString, hooks);
+    QFETCH(bool, menuShown);
+    QFETCH(bool, selectionCleared);
+    QFETCH(bool, minimised);
+    auto w = openWindow();
+    QVERIFY(w);
+    addOrderLine(*w);
+    w->SelectTile(1);
+    QVERIFY(w->thumbnail(1)->Selected());
+
+    MoveOver(w.get(), point);
+    QVERIFY(w->hoverButton()->isVisible());
+    QTest::mouseClick(w->hoverButton(), Qt::LeftButton);
+    QVERIFY(!w->hoverButton()->isVisible());
+    QCOMPARE(hookCalls_.join(','), hooks);
+    QCOMPARE(w->menuPanel()->isVisible(), menuShown);
+    QCOMPARE(!w->thumbnail(1)->Selected(), selectionCleared);
+    QCOMPARE(w->isMinimized(), minimised);
+    QVERIFY(seams_->messages.isEmpty());
+}
+
+void TstSelvanCommands::fullScreenToggles()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    const QRect screen = w->screen()->geometry();
+    QVERIFY(screen.height() != 600);
+    w->RunButtonCommand("maximize");
+    QCOMPARE(w->geometry(), screen);
+    QCOMPARE(w->ExtraHeight(), screen.height() - 600);
+    QVERIFY(w->isVisible());
+    QVERIFY(w->formatPanel()->isVisible());
+    // As high as the screen: back to 800 x 600, centred.
+    w->RunButtonCommand("Maximize");
+    QCOMPARE(w->geometry(), QRect(screen.x() + (screen.width() - 800) / 2, screen.y() + (screen.height() - 600) / 2,
+                                  800, 600));
+    QVERIFY(w->formatPanel()->isVisible());
+}
+
+void TstSelvanCommands::bannerLink_data()
+{
+    QTest::addColumn<QString>("portal");
+    QTest::addColumn<QString>("shop");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("portal first") << "http://127.0.0.1:8765/portal/" << "http://127.0.0.1:8765/shop/"
+                                  << "http://127.0.0.1:8765/portal/";
+    QTest::newRow("shop only") << "" << "https://shop.example/" << "https://shop.example/";
+    QTest::newRow("no address") << "" << "" << "";
+    QTest::newRow("not a web address") << "file:///bin/sh" << "" << "";
+}
+
+void TstSelvanCommands::bannerLink()
+{
+    QFETCH(QString, portal);
+    QFETCH(QString, shop);
+    QFETCH(QString, opened);
+    WwwPortal = portal;
+    WwwShop = shop;
+    auto w = openWindow();
+    QVERIFY(w);
+    auto* banner = w->findChild<QLabel*>("fxHeader");
+    QVERIFY(banner);
+    const QPoint before = w->pos();
+    QTest::mouseClick(banner, Qt::LeftButton, {}, QPoint(10, 5));
+    QCOMPARE(seams_->opened.join(','), opened);
+    QCOMPARE(w->pos(), before);
+}
+
+void TstSelvanCommands::send_data()
+{
+    QTest::addColumn<bool>("withLine");
+    QTest::addColumn<bool>("refreshed");
+    QTest::addColumn<MsgResult>("answer");
+    QTest::addColumn<bool>("serverUp");
+    QTest::addColumn<QList<int>>("messages");
+    QTest::addColumn<int>("checkouts");
+
+    QTest::newRow("total zero") << false << false << MsgResult::Yes << true << QList<int>{} << 0;
+    QTest::newRow("refresh declined") << true << false << MsgResult::No << true << QList<int>{1054} << 0;
+    QTest::newRow("refreshed and re-priced") << true << false << MsgResult::Yes << true
+                                             << QList<int>{1054, 1056, 1057} << 1;
+    QTest::newRow("download fails") << true << false << MsgResult::Yes << false << QList<int>{1054, 1055} << 0;
+    QTest::newRow("already refreshed") << true << true << MsgResult::Yes << true << QList<int>{} << 1;
+}
+
+void TstSelvanCommands::send()
+{
+    QFETCH(bool, withLine);
+    QFETCH(bool, refreshed);
+    QFETCH(MsgResult, answer);
+    QFETCH(bool, serverUp);
+    QFETCH(QList<int>, messages);
+    QFETCH(int, checkouts);
+    LocalLab lab;
+    QVERIFY2(lab.isRunning(), qPrintable(lab.errorText()));
+    ServiceBaseAddress = serverUp ? lab.baseAddress() : QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort());
+    LabId = 1;
+    LabIniRefreshed = refreshed;
+    app_->write("Lumora.ini", "[old]\r\n");
+    seams_->fixedNow = QDateTime(QDate(2007, 3, 5), QTime(10, 0));
+    seams_->answers = {answer};
+    auto w = openWindow();
+    QVERIFY(w);
+    if (withLine)
+        addOrderLine(*w);
+    const QByteArray config = ReadAll(app_->file("config.ini"));
+
+    w->RunButtonCommand("Poslji");
+
+    QStringList shown, expected;
+    for (const RecordedMessage& m : std::as_const(seams_->messages))
+        shown << m.text;
+    for (int id : messages)
+        expected << (id == 1054 ? ReplaceNl(ResText(id), NlMode::AnyCase) : ResText(id));
+    QCOMPARE(shown, expected);
+    for (const RecordedMessage& m : std::as_const(seams_->messages))
+        QCOMPARE(m.title, ResText(1001));
+    if (!messages.isEmpty()) {
+        QCOMPARE(seams_->messages[0].buttons, refreshed ? MsgButtons::Ok : MsgButtons::YesNo);
+        QCOMPARE(seams_->messages[0].icon, MsgIcon::Question);
+    }
+    if (messages.contains(1056)) {
+        QCOMPARE(seams_->messages[1].icon, MsgIcon::None);
+        QCOMPARE(seams_->messages[2].icon, MsgIcon::Information);
+    }
+    QCOMPARE(hookCalls_.count("checkout"), checkouts);
+
+    const bool downloaded = messages.contains(1056);
+    QCOMPARE(LabIniRefreshed, refreshed || downloaded);
+    if (downloaded) {
+        QVERIFY(ReadAll(app_->file("config.ini")).contains("RefreshDate=05032007\r\n"));
+        QCOMPARE(ReadAll(app_->file("Lumora.ini")), HttpGet(lab.baseAddress() + "give_mzt.php?id_mzt=1").body + "\r\n");
+        // The lab's 10x15 costs 0.35: the line follows the reloaded price.
+        QCOMPARE(Formats.size(), 5);
+        QCOMPARE(w->table()->TextMatrix(1, ColUnitPrice), MoneyText(0.35));
+        QCOMPARE(w->table()->TextMatrix(1, ColAmount), MoneyText(0.70));
+        QCOMPARE(w->formatPanel()->markerCount(), 5);
+    } else {
+        QCOMPARE(ReadAll(app_->file("Lumora.ini")), QByteArray("[old]\r\n"));
+        QCOMPARE(ReadAll(app_->file("config.ini")), config);
+        QCOMPARE(Formats.size(), 3);
+    }
+}
+
+void TstSelvanCommands::menus_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<QList<int>>("texts"); // 0 = separator
+    QTest::newRow("Selvan") << "Selvan" << 19 << QList<int>{1041, 1042, 1043, 1047, 1046, 0, 1048, 0, 1049};
+    QTest::newRow("Fotografije") << "FOTOGRAFIJE" << 108 << QList<int>{1050, 1044, 1045};
+    QTest::newRow("Pomoc") << "pomoc" << 194 << QList<int>{1051, 1052};
+}
+
+void TstSelvanCommands::menus()
+{
+    QFETCH(QString, header);
+    QFETCH(int, left);
+    QFETCH(QList<int>, texts);
+    auto w = openWindow(QSize(1024, 768));
+    QVERIFY(w);
+    // Opened twice: the second build replaces the first.
+    w->ShowMenu("Pomoc");
+    w->ShowMenu(header);
+    QCoreApplication::processEvents();
+    QWidget* panel = w->menuPanel();
+    QVERIFY(panel->isVisible());
+    const int n = int(texts.size());
+    const int h = w->menuTemplateHeight();
+    QCOMPARE(w->menuElementCount(), n + 2);
+    const QList<QLabel*> labels = panel->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(std::count_if(labels.begin(), labels.end(), [](QLabel* l) { return l->isVisible(); }), n + 2);
+    QCOMPARE(panel->pos(), QPoint(left, 37));
+    QCOMPARE(panel->height(), (n + 1) * h + 3);
+
+    int widest = 0;
+    for (int i = 0; i < n; ++i) {
+        QLabel* item = w->menuElement(i + 2);
+        const QString caption = texts[i] ? "  " + ResText(texts[i]) + "  " : "  ------------------------  ";
+        QCOMPARE(item->text(), caption);
+        QCOMPARE(item->height(), h);
+        QCOMPARE(item->x(), 2);
+        QCOMPARE(item->y(), w->menuElement(i + 1)->geometry().bottom() + 1);
+        widest = std::max(widest, QFontMetrics(item->font()).horizontalAdvance(caption));
+    }
+    QLabel* top = w->menuElement(1);
+    QLabel* bottom = w->menuElement(n + 2);
+    QVERIFY(top->text().isEmpty() && bottom->text().isEmpty());
+    QCOMPARE(top->geometry(), QRect(2, 1, top->width(), h / 2));
+    QCOMPARE(bottom->y(), w->menuElement(n + 1)->geometry().bottom() + 1);
+    QCOMPARE(bottom->height(), h / 2);
+    for (int i = 1; i <= n + 2; ++i)
+        QCOMPARE(w->menuElement(i)->width(), panel->width() - 4);
+    QVERIFY(panel->width() > widest);
+}
+
+void TstSelvanCommands::menuSwitching()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    // Without an open menu, moving over the headers opens nothing.
+    MoveOver(w.get(), QPoint(50, 20));
+    MoveOver(w->hoverButton(), QPoint(5, 5));
+    MoveOver(w.get(), QPoint(150, 20));
+    MoveOver(w->hoverButton(), QPoint(5, 5));
+    QVERIFY(!w->menuPanel()->isVisible());
+
+    QTest::mouseClick(w->hoverButton(), Qt::LeftButton);
+    QVERIFY(w->menuPanel()->isVisible());
+    QCOMPARE(w->menuPanel()->x(), 108);
+    MoveOver(w.get(), QPoint(250, 20));
+    QCOMPARE(w->ButtonTag(), QStringLiteral("Pomoc"));
+    MoveOver(w->hoverButton(), QPoint(6, 6));
+    QVERIFY(w->menuPanel()->isVisible());
+    QCOMPARE(w->menuPanel()->x(), 194);
+    QCOMPARE(w->menuElementCount(), 4);
+    // The same header again changes nothing.
+    MoveOver(w->hoverButton(), QPoint(8, 8));
+    QCOMPARE(w->menuPanel()->x(), 194);
+}
+
+void TstSelvanCommands::menuItems_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<int>("element");
+    QTest::addColumn<QString>("hooks");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<bool>("selectionCleared");
+    QTest::newRow("price list") << "Selvan" << 6 << "pricelist" << "" << false << false;
+    QTest::newRow("separator") << "Selvan" << 7 << "" << "" << false << false;
+    QTest::newRow("proxy") << "Selvan" << 8 << "" << "frmProxy" << false << false;
+    QTest::newRow("top spacer") << "Selvan" << 1 << "" << "" << false << false;
+    QTest::newRow("clear selection") << "Fotografije" << 4 << "" << "" << false << true;
+    QTest::newRow("help") << "Pomoc" << 2 << "" << "" << true << false;
+    QTest::newRow("about") << "Pomoc" << 3 << "" << "AboutBox" << false << false;
+}
+
+void TstSelvanCommands::menuItems()
+{
+    QFETCH(QString, header);
+    QFETCH(int, element);
+    QFETCH(QString, hooks);
+    QFETCH(QString, dialog);
+    QFETCH(bool, help);
+    QFETCH(bool, selectionCleared);
+    auto w = openWindow();
+    QVERIFY(w);
+    addOrderLine(*w);
+    w->SelectTile(1);
+    w->ShowMenu(header);
+
+    QString modal;
+    bool menuBehind = false;
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            modal = QLatin1String(d->metaObject()->className());
+            menuBehind = w->menuPanel()->isVisible();
+            d->reject();
+        }
+    });
+    closer.start();
+    QTest::mouseClick(w->menuElement(element), Qt::LeftButton);
+    closer.stop();
+
+    QCOMPARE(modal, dialog);
+    if (!dialog.isEmpty())
+        QVERIFY(menuBehind);
+    QVERIFY(!w->menuPanel()->isVisible());
+    QCOMPARE(hookCalls_.join(','), hooks);
+    QCOMPARE(seams_->opened, help ? QStringList{ResText(998)} : QStringList());
+    QCOMPARE(!w->thumbnail(1)->Selected(), selectionCleared);
+}
+
+void TstSelvanCommands::menuHighlight()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    const QColor theme = OrderGrid::VbColour(w->ThemeColourNumber());
+    w->ShowMenu("Selvan");
+    auto back = [&](int i) { return w->menuElement(i)->palette().color(QPalette::Window); };
+    auto highlighted = [&] {
+        QList<int> out;
+        for (int i = 1; i <= w->menuElementCount(); ++i)
+            if (back(i) != QColor(Qt::black))
+                out << i;
+        return out;
+    };
+    QCOMPARE(highlighted(), QList<int>{});
+    MoveOver(w->menuElement(3), QPoint(5, 5));
+    QCOMPARE(highlighted(), QList<int>{3});
+    QCOMPARE(back(3), theme);
+    QVERIFY(ContrastRatio(back(3), w->menuElement(3)->palette().color(QPalette::WindowText)) >= 4.5);
+    // A spacer keeps the highlight; a separator removes it.
+    MoveOver(w->menuElement(11), QPoint(5, 1));
+    QCOMPARE(highlighted(), QList<int>{3});
+    MoveOver(w->menuElement(7), QPoint(5, 5));
+    QCOMPARE(highlighted(), QList<int>{});
+    MoveOver(w->menuElement(10), QPoint(5, 5));
+    QCOMPARE(highlighted(), QList<int>{10});
+
+    // Rebuilt, the index hovered last is remembered: the same element is not highlighted at once.
+    w->ShowMenu("Selvan");
+    MoveOver(w->menuElement(10), QPoint(6, 6));
+    QCOMPARE(highlighted(), QList<int>{});
+    MoveOver(w->menuElement(1), QPoint(5, 1));
+    MoveOver(w->menuElement(10), QPoint(5, 5));
+    QCOMPARE(highlighted(), QList<int>{10});
+}
+
+void TstSelvanCommands::clickElsewhereClosesMenu()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    w->ShowMenu("Selvan");
+    QTest::mouseClick(w->grid(), Qt::LeftButton, {}, QPoint(30, 30));
+    QVERIFY(!w->menuPanel()->isVisible());
+    w->ShowMenu("Pomoc");
+    QTest::mouseClick(w.get(), Qt::LeftButton, {}, QPoint(385, 300));
+    QVERIFY(!w->menuPanel()->isVisible());
+    // A press on the panel's frame keeps it.
+    w->ShowMenu("Pomoc");
+    QTest::mousePress(w->menuPanel(), Qt::LeftButton, {}, QPoint(0, 0));
+    QVERIFY(w->menuPanel()->isVisible());
+}
+
+void TstSelvanCommands::readableMenuColours_data()
+{
+    QTest::addColumn<QColor>("theme");
+    QTest::newRow("shipped theme") << OrderGrid::VbColour(9205280);
+    QTest::newRow("dark blue") << QColor(0, 0, 128);
+    QTest::newRow("black") << QColor(Qt::black);
+    QTest::newRow("white") << QColor(Qt::white);
+    QTest::newRow("mid grey") << QColor(119, 119, 119);
+}
+
+void TstSelvanCommands::readableMenuColours()
+{
+    QFETCH(QColor, theme);
+    QVERIFY(ContrastRatio(ReadableOn(Qt::black, theme), Qt::black) >= 4.5);
+    QVERIFY(ContrastRatio(ReadableOn(theme, Qt::black), theme) >= 4.5);
+    // A colour that already reads well is kept.
+    if (ContrastRatio(theme, Qt::black) >= 7)
+        QCOMPARE(ReadableOn(Qt::black, theme), theme);
+}
+
+// Writes the picture to LUMORA_MENU_SCREENSHOT when it names a file.
+void TstSelvanCommands::screenshotWithMenu()
+{
+    auto w = openWindow(QSize(1024, 768));
+    QVERIFY(w);
+    addOrderLine(*w);
+    w->ShowMenu("Selvan");
+    MoveOver(w->menuElement(4), QPoint(5, 5));
+    MoveOver(w.get(), QPoint(150, 20));
+    QCoreApplication::processEvents();
+    const QImage shot = w->grab().toImage();
+    const QColor theme = OrderGrid::VbColour(w->ThemeColourNumber());
+    QWidget* panel = w->menuPanel();
+    // The frame in the theme colour, the items on black, the hover button drawn.
+    QCOMPARE(shot.pixelColor(panel->x(), panel->y() + 20), theme);
+    QCOMPARE(shot.pixelColor(panel->x() + panel->width() - 1, panel->y() + 20), theme);
+    QCOMPARE(shot.pixelColor(panel->x() + 3, panel->y() + w->menuElement(2)->y() + 3), QColor(Qt::black));
+    QVERIFY(w->hoverButton()->isVisible());
+    const QString out = QString::fromLocal8Bit(qgetenv("LUMORA_MENU_SCREENSHOT"));
+    if (!out.isEmpty())
+        QVERIFY(shot.save(out));
+}
+
+QTEST_MAIN(TstSelvanCommands)
+#include "tst_selvancommands.moc"
