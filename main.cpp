@@ -1,8 +1,10 @@
+#include "checkoutsteps.h"
 #include "frmselvan.h"
 #include "frmsplash.h"
 #include "seams.h"
 #include "singleinstance.h"
 #include "startup.h"
+#include "windowhooks.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -16,6 +18,7 @@ int main(int argc, char* argv[])
     if (!guard.acquire())
         return 0;
     QImageReader::setAllocationLimit(1024);
+    Hooks().showPriceList = [](frmSelvan& window) { ShowPriceList(&window); };
     // The splash closes before the first window may show: keep running until
     // a first window exists.
     app.setQuitOnLastWindowClosed(false);
