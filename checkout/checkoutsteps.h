@@ -31,5 +31,5 @@ StepResult ShowSummaryStep(CheckoutContext& ctx);
 // cancel ends the program.
 void ShowStartUpLogin(std::function<void()> openMain);
 
-// The price list window, modal over `owner`.
+// The price list window, modeless and owned by `owner`.
 void ShowPriceList(QWidget* owner);

@@ -13,7 +13,7 @@ struct WindowHooks {
     std::function<void(frmSelvan&, int tileIndex)> openEditor;
     // Runs the checkout chain (login, paper, customer data, summary, upload).
     std::function<void(frmSelvan&)> startCheckout;
-    // Shows the price list window modally.
+    // Shows the price list window (modeless, owned by the main window).
     std::function<void(frmSelvan&)> showPriceList;
     // Shows the zoom window for a photo.
     std::function<void(frmSelvan&, const QString& photoPath)> showZoom;

@@ -176,7 +176,7 @@ class Lab:
             "",
             "[PriceList]",
             "Currency=EUR",
-            "Date=01.03.2024",
+            "Date=2026-12-01",
             "ShippingTxt=Poštnina po Sloveniji 3,90 EUR; naročila nad 50 EUR pošljemo brezplačno.",
             "FormatCount=%d" % len(FORMATS),
             "Discount=Ob naročilu nad 100 fotografij 10 % popusta!",
