@@ -1,6 +1,8 @@
 #include "checkoutsteps.h"
 #include "frmselvan.h"
 #include "frmsplash.h"
+#include "selvantiles.h"
+#include "windowhooks.h"
 #include "seams.h"
 #include "singleinstance.h"
 #include "startup.h"
@@ -23,6 +25,20 @@ int main(int argc, char* argv[])
     // a first window exists.
     app.setQuitOnLastWindowClosed(false);
     auto firstWindowShown = [&app] { app.setQuitOnLastWindowClosed(true); };
+    auto openMainWindow = [firstWindowShown] {
+        auto* w = new frmSelvan;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        firstWindowShown();
+    };
+    Hooks().startCheckout = [](frmSelvan& w) {
+        SelvanTiles tiles(w);
+        CheckoutContext ctx;
+        ctx.table = w.table();
+        ctx.owner = &w;
+        ctx.tiles = &tiles;
+        RunGuarded([&ctx] { RunCheckout(ctx); });
+    };
     SetFirstWindows(
         [firstWindowShown] {
             auto* w = new frmSelvan;
@@ -30,11 +46,8 @@ int main(int argc, char* argv[])
             w->show();
             firstWindowShown();
         },
-        [firstWindowShown] {
-            auto* w = new QLabel(QStringLiteral("Lumora"));
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->resize(400, 300);
-            w->show();
+        [firstWindowShown, openMainWindow] {
+            ShowStartUpLogin(openMainWindow);
             firstWindowShown();
         });
     frmSplash splash;

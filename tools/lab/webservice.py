@@ -57,6 +57,13 @@ CUSTOMERS = {
         "davcna=SI12345678",
         "email=marko@studio-zarek.example",
     ]),
+    # A password with the characters a query must carry intact.
+    "1003": ("a&b= ž=c", [
+        "ime=Eva Kos",
+        "ulica=Prešernova 5",
+        "p_st=4000",
+        "p_kraj=Kranj",
+    ]),
 }
 
 REFUSED_UNKNOWN = "Naročniška številka ne obstaja.\\nPreverite številko ali se registrirajte."

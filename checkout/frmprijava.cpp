@@ -1,0 +1,275 @@
+#include "frmprijava.h"
+
+#include "codepage1250.h"
+#include "globals.h"
+#include "helpers.h"
+#include "loadres.h"
+#include "messages.h"
+#include "seams.h"
+#include "settings.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace {
+// The program's title: the caption of the question box, and of the service's
+// explanation of a refused login.
+const QString ProgramTitle = QStringLiteral("Lumora");
+
+bool IsWebAddress(const QString& address)
+{
+    return address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+QString QueryValue(const QString& value) { return EncodeQueryBytes(ToCp1250(value)); }
+} // namespace
+
+frmPrijava::frmPrijava(QWidget* parent) : ChainWindow(parent, QSize(294, 191), 1007)
+{
+    HoverLink_ = -1;
+    PrintCaption(1204, QRect(104, 162, 88, 22));
+    PrintCaption(1218, QRect(196, 162, 88, 22));
+
+    auto label = [this](const char* name, int32_t text, QRect at) {
+        auto* l = new QLabel(ResText(text), this);
+        l->setObjectName(QLatin1String(name));
+        l->setFont(ChainFont());
+        l->setGeometry(at);
+        return l;
+    };
+    lblNarocniskaSt = label("lblNarocniskaSt", 1020, QRect(5, 54, 100, 15));
+    lblNarocniskaSt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblGeslo = label("lblGeslo", 1021, QRect(5, 81, 100, 15));
+    lblGeslo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblLink[1] = label("lblLink(1)", 1022, QRect(112, 107, 162, 15));
+    lblLink[2] = label("lblLink(2)", 1023, QRect(112, 122, 162, 15));
+    for (int i : {1, 2}) {
+        lblLink[i]->setCursor(Qt::PointingHandCursor);
+        lblLink[i]->installEventFilter(this);
+    }
+    DrawLinks();
+
+    auto box = [this](const char* name, QRect at) {
+        auto* t = new QLineEdit(this);
+        t->setObjectName(QLatin1String(name));
+        t->setFont(ChainFont());
+        t->setFrame(false);
+        t->setGeometry(at);
+        t->setMaxLength(10);
+        t->setStyleSheet(QStringLiteral("QLineEdit { background: white; lineedit-password-character: 42; }"));
+        return t;
+    };
+    txtNarocniskaSt = box("txtNarocniskaSt", QRect(115, 54, 162, 15));
+    txtGeslo = box("txtGeslo", QRect(115, 81, 162, 15));
+    txtGeslo->setEchoMode(QLineEdit::Password);
+
+    AddZone({267, 289, 7, 25, 1223, QPoint(267, 7), 0, QStringLiteral("Zapri"), {}});
+    AddZone({104, 192, 162, 184, 1225, QPoint(104, 162), 1204, QStringLiteral("Preklici"), {}});
+    AddZone({196, 284, 162, 184, 1225, QPoint(196, 162), 1218, QStringLiteral("Naprej"), {}});
+    enterWord = QStringLiteral("Naprej");
+    escWord = QStringLiteral("Preklici");
+}
+
+HttpOptions frmPrijava::ServiceOptions() const
+{
+    HttpOptions opts;
+    if (UseProxy != 0) {
+        opts.proxyHost = ProxyName;
+        opts.proxyPort = quint16(ProxyPort);
+    }
+    return opts;
+}
+
+QString frmPrijava::LoginUrl(const QString& path) const
+{
+    return ServiceBaseAddress + path + QStringLiteral("?id_mzt=") + QString::number(LabId)
+        + QStringLiteral("&id_uporabnika=") + QueryValue(TrimBlanks(txtNarocniskaSt->text()))
+        + QStringLiteral("&geslo=") + QueryValue(txtGeslo->text());
+}
+
+QString frmPrijava::LinkAddress(int index)
+{
+    const QString page = index == 1 ? QStringLiteral("register/") : QStringLiteral("send-password/");
+    return ServiceBaseAddress + page + QStringLiteral("?id_mzt=") + QString::number(LabId) + QStringLiteral("&l=")
+        + QueryValue(LangCode);
+}
+
+void frmPrijava::LinkClick(int index)
+{
+    if (LoginBusy_ || (index != 1 && index != 2))
+        return;
+    const QString address = LinkAddress(index);
+    // Only a web page is handed to the browser, whatever the settings say.
+    if (IsWebAddress(address))
+        ShellOpen(nullptr, address);
+}
+
+void frmPrijava::DrawLinks()
+{
+    for (int i : {1, 2}) {
+        QFont f = ChainFont();
+        f.setUnderline(i == HoverLink_);
+        lblLink[i]->setFont(f);
+        QPalette pal = lblLink[i]->palette();
+        pal.setColor(QPalette::WindowText, i == HoverLink_ ? Qt::red : Qt::black);
+        lblLink[i]->setPalette(pal);
+    }
+}
+
+void frmPrijava::MouseMoveAt(QPoint pos)
+{
+    for (int i : {1, 2}) {
+        if (!lblLink[i]->geometry().contains(pos))
+            continue;
+        if (HoverLink_ != i) {
+            HoverLink_ = int16_t(i);
+            DrawLinks();
+        }
+        return;
+    }
+    if (HoverLink_ != -1) {
+        HoverLink_ = -1;
+        DrawLinks();
+    }
+    ChainWindow::MouseMoveAt(pos);
+}
+
+bool frmPrijava::eventFilter(QObject* watched, QEvent* event)
+{
+    for (int i : {1, 2}) {
+        if (watched == lblLink[i] && event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            LinkClick(i);
+            return true;
+        }
+    }
+    return ChainWindow::eventFilter(watched, event);
+}
+
+bool frmPrijava::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return ChainWindow::event(event);
+}
+
+void frmPrijava::showEvent(QShowEvent* event)
+{
+    ChainWindow::showEvent(event);
+    Form_Activate();
+}
+
+void frmPrijava::Form_Activate()
+{
+    if (UserId.isEmpty())
+        return;
+    txtNarocniskaSt->setText(UserId);
+    txtGeslo->setFocus();
+}
+
+void frmPrijava::RunCommand(const QString& word)
+{
+    if (LoginBusy_)
+        return;
+    if (word == QLatin1String("Zapri") || word == QLatin1String("Preklici")) {
+        if (Zagon)
+            EndProgram(0);
+        EndStep(StepResult::Closed);
+    } else if (word == QLatin1String("Naprej")) {
+        Login();
+    }
+}
+
+void frmPrijava::Login()
+{
+    const QString number = TrimBlanks(txtNarocniskaSt->text());
+    if (number.isEmpty()) {
+        ShowResMessage(1024, MsgIcon::Information);
+        txtNarocniskaSt->setFocus();
+        return;
+    }
+    if (TrimBlanks(txtGeslo->text()).isEmpty()) {
+        ShowResMessage(1025, MsgIcon::Information);
+        txtGeslo->setFocus();
+        return;
+    }
+
+    setEnabled(false);
+    LoginBusy_ = true;
+    const HttpReply first = HttpGet(LoginUrl(QStringLiteral("give_user.php")), ServiceOptions());
+    LoginBusy_ = false;
+    // A failed request counts as no answer, an error status included.
+    const QString reply = first.ok ? FromCp1250(first.body) : QString();
+    if (reply.isEmpty()) {
+        ShowResMessage(1005, MsgIcon::Warning);
+        setEnabled(true);
+        return;
+    }
+    if (reply == QLatin1String("0")) {
+        const HttpReply more = HttpGet(LoginUrl(QStringLiteral("give_user_more.php")), ServiceOptions());
+        if (!more.ok) {
+            ShowResMessage(1005, MsgIcon::Warning);
+        } else {
+            QString text = FromCp1250(more.body);
+            text.replace(QLatin1String("\\n"), QLatin1String("\r\n"));
+            seams().message(text, ProgramTitle, MsgIcon::None, MsgButtons::Ok);
+        }
+        setEnabled(true);
+        return;
+    }
+
+    UserId = number;
+    WriteIniValue(QStringLiteral("General"), QStringLiteral("ID_User"), UserId, ConfigIniPath);
+    if (!Zagon)
+        SaveCustomerRecord(reply);
+    QCoreApplication::processEvents();
+    setEnabled(true);
+    EndStep(StepResult::Next);
+    if (!Zagon)
+        return;
+    // Start-up: the main window takes over and the login is unloaded.
+    if (openMain)
+        openMain();
+    deleteLater();
+}
+
+void frmPrijava::SaveCustomerRecord(const QString& reply)
+{
+    const QString lf = QStringLiteral("\n");
+    const QString eq = QStringLiteral("=");
+    const QString crlf = QStringLiteral("\r\n");
+    QString street, place, postCode, postTown;
+    auto store = [](const char* key, const QString& value) {
+        WriteIniValue(QStringLiteral("User"), QLatin1String(key), value, ConfigIniPath);
+    };
+    for (int16_t n = 1; n > 0; ++n) {
+        const QString line = GetField(reply, lf, n);
+        if (line.isEmpty())
+            break;
+        const QString key = GetField(line + eq, eq, 1);
+        const QString value = GetField(line + eq, eq, 2);
+        if (key == QLatin1String("podjetje"))
+            store("Company", value);
+        else if (key == QLatin1String("ime"))
+            store("Name", value);
+        else if (key == QLatin1String("ulica"))
+            street = value + crlf;
+        else if (key == QLatin1String("kraj"))
+            place = value + crlf;
+        else if (key == QLatin1String("p_st"))
+            postCode = value + u' ';
+        else if (key == QLatin1String("p_kraj"))
+            postTown = value;
+        else if (key == QLatin1String("telefon"))
+            store("Phone", value);
+        else if (key == QLatin1String("davcna")) {
+            if (!value.isEmpty())
+                store("TaxNr", value);
+        } else if (key == QLatin1String("email"))
+            store("Email", value);
+    }
+    store("Address", street + place + postCode + postTown);
+}

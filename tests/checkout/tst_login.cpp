@@ -1,0 +1,524 @@
+#include "frmprijava.h"
+
+#include "checkoutsteps.h"
+#include "codepage1250.h"
+#include "globals.h"
+#include "httpclient.h"
+#include "inifile.h"
+#include "loadres.h"
+#include "locallab.h"
+#include "messages.h"
+#include "settings.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Records every request and answers it from a script.
+class FakeTransport : public HttpTransport {
+public:
+    QStringList urls;
+    QList<HttpOptions> options;
+    std::function<HttpReply(const QString&)> answer;
+    HttpReply get(const QString& url, const HttpOptions& opts) override
+    {
+        urls.append(url);
+        options.append(opts);
+        return answer ? answer(url) : HttpReply{};
+    }
+};
+
+HttpReply Body(const QByteArray& body)
+{
+    HttpReply r;
+    r.ok = true;
+    r.status = 200;
+    r.body = body;
+    return r;
+}
+
+std::optional<QString> UserKey(const char* key)
+{
+    return IniRead(ConfigIniPath, QStringLiteral("User"), QLatin1String(key));
+}
+
+} // namespace
+
+class TstLogin : public QObject {
+    Q_OBJECT
+
+    TestSeams* seams_ = nullptr;
+    TempAppDir* app_ = nullptr;
+    FakeTransport fake_;
+
+    QString messageText(int id) const { return ReplaceNl(ResText(id), NlMode::AnyCase); }
+
+    void fillLogin(frmPrijava& w, const QString& number, const QString& password)
+    {
+        w.txtNarocniskaSt->setText(number);
+        w.txtGeslo->setText(password);
+    }
+
+    // Sets the [User] keys to "old" so a test can tell written from untouched.
+    void presetUserKeys()
+    {
+        for (const char* key : {"Company", "TaxNr", "Name", "Email", "Address", "Phone"})
+            WriteIniValue(QStringLiteral("User"), QLatin1String(key), QStringLiteral("old"), ConfigIniPath);
+    }
+
+private slots:
+    void init()
+    {
+        ResetGlobals();
+        seams_ = new TestSeams;
+        app_ = new TempAppDir(true);
+        Res.setDllName(app_->file(QStringLiteral("Language.dll")));
+        LabId = 1;
+        LangCode = QStringLiteral("en");
+        fake_.urls.clear();
+        fake_.options.clear();
+        fake_.answer = nullptr;
+    }
+
+    void cleanup()
+    {
+        SetHttpTransport(nullptr);
+        Res.setDllName({});
+        delete app_;
+        app_ = nullptr;
+        delete seams_;
+        seams_ = nullptr;
+    }
+
+    // ---- the customer record of an accepted checkout login ----
+
+    void customerRecord_data()
+    {
+        QTest::addColumn<QString>("reply");
+        // Raw config.ini values of Company, Name, TaxNr, Email, Phone, Address.
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no place line") << "podjetje=A\nulica=Main 1\np_st=1000\np_kraj=Town\n"
+                                       << QStringList{"A", "old", "old", "old", "old", "Main 1/nl1000 Town"};
+        QTest::newRow("all keys") << "podjetje=S\nime=Ana\nulica=U 1\nkraj=K\np_st=1\np_kraj=T\ntelefon=01\n"
+                                     "davcna=99\nemail=a@b\n"
+                                  << QStringList{"S", "Ana", "99", "a@b", "01", "U 1/nlK/nl1 T"};
+        QTest::newRow("no line feed: only an empty address")
+            << "ime=Ana" << QStringList{"old", "old", "old", "old", "old", ""};
+        QTest::newRow("empty davcna keeps, empty ime writes")
+            << "davcna=\nime=\n" << QStringList{"old", "", "old", "old", "old", ""};
+        QTest::newRow("value cut at a further =") << "ime=A=B\n" << QStringList{"old", "A", "old", "old", "old", ""};
+        QTest::newRow("reading stops at an empty line")
+            << "ime=A\n\nemail=x\n" << QStringList{"old", "A", "old", "old", "old", ""};
+        QTest::newRow("repeated keys: last wins")
+            << "ime=A\nulica=1\nime=B\nulica=2\n" << QStringList{"old", "B", "old", "old", "old", "2/nl"};
+        QTest::newRow("keys are exact") << "IME=A\nIme=B\nime\n" << QStringList{"old", "", "old", "old", "old", ""};
+        QTest::newRow("blanks stay") << "ime= Ana \n" << QStringList{"old", "Ana", "old", "old", "old", ""};
+    }
+
+    void customerRecord()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QStringList, expected);
+        presetUserKeys();
+        frmPrijava::SaveCustomerRecord(reply);
+        QStringList got;
+        for (const char* key : {"Company", "Name", "TaxNr", "Email", "Phone", "Address"})
+            got << UserKey(key).value_or(QStringLiteral("<missing>"));
+        QCOMPARE(got, expected);
+    }
+
+    // ---- logins against the local lab ----
+
+    void startUpLoginAccepted()
+    {
+        LocalLab lab({QStringLiteral("--no-pictures")});
+        QVERIFY2(lab.isRunning(), qPrintable(lab.errorText()));
+        ServiceBaseAddress = lab.baseAddress();
+        presetUserKeys();
+        int opened = 0;
+        ShowStartUpLogin([&opened] { ++opened; });
+        QPointer<frmPrijava> w;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<frmPrijava*>(top))
+                w = p;
+        QVERIFY(w);
+        QVERIFY(w->Zagon);
+        QVERIFY(w->isVisible());
+        fillLogin(*w, QStringLiteral("  1001 "), QStringLiteral("demo"));
+        QTest::keyClick(w->txtGeslo, Qt::Key_Return);
+        QCOMPARE(opened, 1);
+        QCOMPARE(UserId, QStringLiteral("1001"));
+        QCOMPARE(IniRead(ConfigIniPath, QStringLiteral("General"), QStringLiteral("ID_User")).value_or(QString()),
+                 QStringLiteral("1001"));
+        // Start-up writes only the customer number.
+        QCOMPARE(UserKey("Name").value_or(QString()), QStringLiteral("old"));
+        QVERIFY(seams_->messages.isEmpty());
+        QTRY_VERIFY(w.isNull()); // unloaded
+        QVERIFY(lab.logLines().join(u'\n').contains(QStringLiteral("id_uporabnika=1001&geslo=***")));
+    }
+
+    void checkoutLoginStoresCustomer()
+    {
+        LocalLab lab({QStringLiteral("--no-pictures")});
+        QVERIFY2(lab.isRunning(), qPrintable(lab.errorText()));
+        ServiceBaseAddress = lab.baseAddress();
+        presetUserKeys();
+        frmPrijava w;
+        fillLogin(w, QStringLiteral("1002"), QStringLiteral("foto žep"));
+        w.RunCommand(QStringLiteral("Naprej"));
+        QVERIFY(seams_->messages.isEmpty());
+        QCOMPARE(UserId, QStringLiteral("1002"));
+        QCOMPARE(UserKey("Company").value_or(QString()), QStringLiteral("Studio Žarek d.o.o."));
+        QCOMPARE(UserKey("Name").value_or(QString()), QStringLiteral("Marko Šuštar"));
+        QCOMPARE(UserKey("TaxNr").value_or(QString()), QStringLiteral("SI12345678"));
+        QCOMPARE(ReadIniValue(QStringLiteral("User"), QStringLiteral("Address"), ConfigIniPath, QString()),
+                 QStringLiteral("Glavni trg 3\r\nZgornja Kungota\r\n2201 Zgornja Kungota"));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+    }
+
+    void refusedLoginShowsExplanation_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("explanation");
+        QTest::newRow("wrong password") << "1001" << "wrong"
+                                        << "Geslo ni pravilno.\r\nČe ste ga pozabili, zahtevajte novo geslo.";
+        QTest::newRow("unknown customer") << "4711" << "demo"
+                                          << "Naročniška številka ne obstaja.\r\nPreverite številko ali se registrirajte.";
+    }
+
+    void refusedLoginShowsExplanation()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, password);
+        QFETCH(QString, explanation);
+        LocalLab lab({QStringLiteral("--no-pictures")});
+        QVERIFY2(lab.isRunning(), qPrintable(lab.errorText()));
+        ServiceBaseAddress = lab.baseAddress();
+        presetUserKeys();
+        const QByteArray before = ReadAll(ConfigIniPath);
+        frmPrijava w;
+        w.show();
+        fillLogin(w, number, password);
+        w.RunCommand(QStringLiteral("Naprej"));
+        QCOMPARE(seams_->messages.size(), 1);
+        const RecordedMessage m = seams_->messages.first();
+        QCOMPARE(m.text, explanation);
+        QCOMPARE(m.title, QStringLiteral("Lumora"));
+        QCOMPARE(m.icon, MsgIcon::None);
+        QCOMPARE(m.buttons, MsgButtons::Ok);
+        QVERIFY(UserId.isEmpty());
+        QCOMPARE(ReadAll(ConfigIniPath), before);
+        QVERIFY(w.isVisible());
+        QVERIFY(w.isEnabled());
+        QVERIFY(!w.LoginBusy());
+        QCOMPARE(w.txtGeslo->text(), password);
+        QStringList paths;
+        for (const QString& line : lab.logLines())
+            paths << line.section(u' ', 3, 3).section(u'?', 0, 0);
+        QCOMPARE(paths, (QStringList{"/give_user.php", "/give_user_more.php"}));
+    }
+
+    void noAnswer_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("empty reply (unknown lab)") << "empty";
+        QTest::newRow("nothing listens") << "closed";
+        QTest::newRow("refused, then the explanation fails") << "second fails";
+        QTest::newRow("error status") << "status";
+    }
+
+    void noAnswer()
+    {
+        QFETCH(QString, kind);
+        if (kind == QLatin1String("empty")) {
+            LabId = 99;
+        } else if (kind == QLatin1String("closed")) {
+            ServiceBaseAddress = QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort());
+        } else {
+            SetHttpTransport(&fake_);
+            ServiceBaseAddress = QStringLiteral("http://lab.invalid/");
+            fake_.answer = [kind](const QString& url) {
+                if (kind == QLatin1String("status")) {
+                    HttpReply r = Body("1");
+                    r.ok = false;
+                    r.status = 500;
+                    return r;
+                }
+                return url.contains(QLatin1String("give_user.php")) ? Body("0") : HttpReply{};
+            };
+        }
+        LocalLab lab({QStringLiteral("--no-pictures")});
+        if (kind == QLatin1String("empty"))
+            ServiceBaseAddress = lab.baseAddress();
+        frmPrijava w;
+        w.show();
+        fillLogin(w, QStringLiteral("1001"), QStringLiteral("demo"));
+        w.RunCommand(QStringLiteral("Naprej"));
+        QCOMPARE(seams_->messages.size(), 1);
+        QCOMPARE(seams_->messages.first().text, messageText(1005));
+        QCOMPARE(seams_->messages.first().icon, MsgIcon::Warning);
+        QVERIFY(UserId.isEmpty());
+        QVERIFY(w.isVisible());
+        QVERIFY(w.isEnabled());
+        QVERIFY(!w.LoginBusy());
+    }
+
+    void missingInputIsRefusedLocally_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("empty number") << "" << "demo" << 1024 << "txtNarocniskaSt";
+        QTest::newRow("blanks only number") << "   " << "demo" << 1024 << "txtNarocniskaSt";
+        QTest::newRow("empty password") << "1001" << "" << 1025 << "txtGeslo";
+        QTest::newRow("blanks only password") << "1001" << "   " << 1025 << "txtGeslo";
+    }
+
+    void missingInputIsRefusedLocally()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, password);
+        QFETCH(int, message);
+        QFETCH(QString, focus);
+        SetHttpTransport(&fake_);
+        frmPrijava w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        fillLogin(w, number, password);
+        w.RunCommand(QStringLiteral("Naprej"));
+        QCOMPARE(seams_->messages.size(), 1);
+        QCOMPARE(seams_->messages.first().text, messageText(message));
+        QCOMPARE(seams_->messages.first().icon, MsgIcon::Information);
+        QVERIFY(fake_.urls.isEmpty());
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
+    }
+
+    void queryCarriesEveryCharacter()
+    {
+        // Blanks around the number go; the password goes as typed.
+        SetHttpTransport(&fake_);
+        ServiceBaseAddress = QStringLiteral("http://lab.invalid/");
+        LabId = 12;
+        fake_.answer = [](const QString&) { return Body("0\n"); };
+        frmPrijava w;
+        fillLogin(w, QStringLiteral(" 10 01 "), QStringLiteral(" a&b= ž"));
+        w.RunCommand(QStringLiteral("Naprej"));
+        QCOMPARE(fake_.urls, QStringList{"http://lab.invalid/give_user.php?id_mzt=12&id_uporabnika=10%2001"
+                                         "&geslo=%20a%26b%3D%20%9E"});
+        // "0" and a line break is no refusal.
+        QCOMPARE(UserId, QStringLiteral("10 01"));
+        QVERIFY(seams_->messages.isEmpty());
+    }
+
+    void passwordReachesServiceAndNoFile()
+    {
+        LocalLab lab({QStringLiteral("--no-pictures")});
+        QVERIFY2(lab.isRunning(), qPrintable(lab.errorText()));
+        ServiceBaseAddress = lab.baseAddress();
+        const QString password = QStringLiteral("a&b= ž=c");
+        frmPrijava w;
+        fillLogin(w, QStringLiteral("1003"), password);
+        w.RunCommand(QStringLiteral("Naprej"));
+        // Accepted: the service compared the very characters typed.
+        QVERIFY(seams_->messages.isEmpty());
+        QCOMPARE(UserId, QStringLiteral("1003"));
+        QCOMPARE(UserKey("Name").value_or(QString()), QStringLiteral("Eva Kos"));
+
+        const QList<QByteArray> forms = {password.toUtf8(), ToCp1250(password),
+                                         EncodeQueryBytes(ToCp1250(password)).toLatin1(), "a&b="};
+        QStringList files;
+        for (const QString& root : {app_->path(), lab.dataDir()}) {
+            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                files << it.next();
+        }
+        QVERIFY(files.contains(ConfigIniPath));
+        for (const QString& file : files) {
+            const QByteArray bytes = ReadAll(file);
+            for (const QByteArray& form : forms)
+                QVERIFY2(!bytes.contains(form), qPrintable(file));
+        }
+        const QString log = lab.logLines().join(u'\n');
+        QVERIFY(log.contains(QStringLiteral("geslo=***")));
+        for (const QByteArray& form : forms)
+            QVERIFY(!log.toUtf8().contains(form));
+    }
+
+    void commandsWaitWhileTheRequestRuns()
+    {
+        SetHttpTransport(&fake_);
+        ServiceBaseAddress = QStringLiteral("http://lab.invalid/");
+        frmPrijava w;
+        w.show();
+        bool disabledMeanwhile = false;
+        fake_.answer = [&](const QString&) {
+            disabledMeanwhile = !w.isEnabled() && w.LoginBusy();
+            w.RunCommand(QStringLiteral("Preklici"));
+            QTest::keyClick(&w, Qt::Key_Escape);
+            w.RunCommand(QStringLiteral("Naprej"));
+            return Body("ime=A\n");
+        };
+        fillLogin(w, QStringLiteral("1001"), QStringLiteral("demo"));
+        w.RunCommand(QStringLiteral("Naprej"));
+        QVERIFY(disabledMeanwhile);
+        QCOMPARE(fake_.urls.size(), 1);
+        QCOMPARE(w.result(), int(QDialog::Accepted)); // the login went on, not the cancel
+        QVERIFY(w.isEnabled());
+    }
+
+    void proxyFromTheSettings_data()
+    {
+        QTest::addColumn<int>("useProxy");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::newRow("off") << 0 << "" << 0;
+        QTest::newRow("on") << 1 << "proxy.example" << 3128;
+    }
+
+    void proxyFromTheSettings()
+    {
+        QFETCH(int, useProxy);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        SetHttpTransport(&fake_);
+        UseProxy = uint8_t(useProxy);
+        ProxyName = QStringLiteral("proxy.example");
+        ProxyPort = 3128;
+        fake_.answer = [](const QString&) { return Body("0"); };
+        frmPrijava w;
+        fillLogin(w, QStringLiteral("1"), QStringLiteral("x"));
+        w.RunCommand(QStringLiteral("Naprej"));
+        QCOMPARE(fake_.options.size(), 2);
+        for (const HttpOptions& o : fake_.options) {
+            QCOMPARE(o.proxyHost, host);
+            QCOMPARE(o.proxyPort, port);
+        }
+    }
+
+    void startUpCancelEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("cancel zone") << "cancel";
+        QTest::newRow("close zone") << "close";
+    }
+
+    void startUpCancelEndsTheProgram()
+    {
+        QFETCH(QString, how);
+        bool opened = false;
+        ShowStartUpLogin([&opened] { opened = true; });
+        frmPrijava* w = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<frmPrijava*>(top); p && p->isVisible())
+                w = p;
+        QVERIFY(w);
+        QTimer::singleShot(0, w, [w, how] {
+            if (how == QLatin1String("esc")) {
+                QTest::keyClick(w->txtNarocniskaSt, Qt::Key_Escape);
+                return;
+            }
+            w->MouseMoveAt(how == QLatin1String("cancel") ? QPoint(150, 170) : QPoint(270, 10));
+            QTest::mouseClick(w->picButton, Qt::LeftButton);
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        guard.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!opened);
+        delete w;
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<int>("link");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("registration") << "http://lab.example/" << 1 << "http://lab.example/register/?id_mzt=1&l=en";
+        QTest::newRow("forgotten password, https")
+            << "https://lab.example/" << 2 << "https://lab.example/send-password/?id_mzt=1&l=en";
+        QTest::newRow("a local file is not opened") << "file:///tmp/" << 1 << "";
+        QTest::newRow("a program is not opened") << "/usr/bin/" << 1 << "";
+    }
+
+    void links()
+    {
+        QFETCH(QString, base);
+        QFETCH(int, link);
+        QFETCH(QString, opened);
+        ServiceBaseAddress = base;
+        frmPrijava w;
+        w.show();
+        QTest::mouseClick(w.lblLink[link], Qt::LeftButton);
+        QCOMPARE(seams_->opened, opened.isEmpty() ? QStringList() : QStringList{opened});
+    }
+
+    void hover_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("hoverLink");
+        QTest::newRow("close") << QPoint(267, 7) << "Zapri" << -1;
+        QTest::newRow("close, far corner") << QPoint(289, 25) << "Zapri" << -1;
+        QTest::newRow("cancel") << QPoint(104, 184) << "Preklici" << -1;
+        QTest::newRow("next") << QPoint(284, 162) << "Naprej" << -1;
+        QTest::newRow("between the buttons") << QPoint(194, 170) << "" << -1;
+        QTest::newRow("face") << QPoint(50, 140) << "" << -1;
+        QTest::newRow("link 1") << QPoint(120, 110) << "" << 1;
+        QTest::newRow("link 2") << QPoint(120, 125) << "" << 2;
+    }
+
+    void hover()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(QString, command);
+        QFETCH(int, hoverLink);
+        frmPrijava w;
+        w.show();
+        w.MouseMoveAt(QPoint(120, 110)); // a link highlighted first
+        w.MouseMoveAt(at);
+        QCOMPARE(w.ButtonCommand(), command);
+        QCOMPARE(w.picButton->isVisible(), !command.isEmpty());
+        QCOMPARE(int(w.HoverLink()), hoverLink);
+        for (int i : {1, 2}) {
+            QCOMPARE(w.lblLink[i]->font().underline(), i == hoverLink);
+            QCOMPARE(w.lblLink[i]->palette().color(QPalette::WindowText),
+                     i == hoverLink ? QColor(Qt::red) : QColor(Qt::black));
+        }
+    }
+
+    void activationFillsTheNumber()
+    {
+        UserId = QStringLiteral("1001");
+        frmPrijava w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QCOMPARE(w.txtNarocniskaSt->text(), QStringLiteral("1001"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.txtGeslo));
+        QCOMPARE(w.txtGeslo->echoMode(), QLineEdit::Password);
+        QCOMPARE(w.txtGeslo->maxLength(), 10);
+        QCOMPARE(w.txtNarocniskaSt->maxLength(), 10);
+    }
+};
+
+QTEST_MAIN(TstLogin)
+#include "tst_login.moc"
