@@ -2,7 +2,6 @@
 #include "frmselvan.h"
 #include "frmsplash.h"
 #include "selvantiles.h"
-#include "windowhooks.h"
 #include "seams.h"
 #include "singleinstance.h"
 #include "startup.h"
@@ -10,7 +9,6 @@
 
 #include <QApplication>
 #include <QImageReader>
-#include <QLabel>
 
 int main(int argc, char* argv[])
 {
@@ -40,12 +38,7 @@ int main(int argc, char* argv[])
         RunGuarded([&ctx] { RunCheckout(ctx); });
     };
     SetFirstWindows(
-        [firstWindowShown] {
-            auto* w = new frmSelvan;
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->show();
-            firstWindowShown();
-        },
+        openMainWindow,
         [firstWindowShown, openMainWindow] {
             ShowStartUpLogin(openMainWindow);
             firstWindowShown();
