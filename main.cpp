@@ -1,8 +1,10 @@
 #include "frmselvan.h"
 #include "frmsplash.h"
+#include "photoeditor.h"
 #include "seams.h"
 #include "singleinstance.h"
 #include "startup.h"
+#include "windowhooks.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -20,6 +22,7 @@ int main(int argc, char* argv[])
     // a first window exists.
     app.setQuitOnLastWindowClosed(false);
     auto firstWindowShown = [&app] { app.setQuitOnLastWindowClosed(true); };
+    Hooks().openEditor = OpenPhotoEditor;
     SetFirstWindows(
         [firstWindowShown] {
             auto* w = new frmSelvan;
