@@ -8,7 +8,7 @@
 #include "photoview.h"
 #include "selvanskin.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,7 +95,7 @@ void frmFotka::MoveCropDown() { MoveCrop(CropMove::Down); }
 void frmFotka::MoveCropLeft() { MoveCrop(CropMove::Left); }
 void frmFotka::MoveCropRight() { MoveCrop(CropMove::Right); }
 
-bool frmFotka::WindowKeyDown(QKeyEvent* event)
+bool frmFotka::WindowKeyDown(QObject* target, QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Up:
@@ -118,7 +118,7 @@ bool frmFotka::WindowKeyDown(QKeyEvent* event)
     }
     // Every other key is consumed here, but typed characters still reach the
     // copies boxes, whose filter lets only digits and Backspace through.
-    if (!qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+    if (!qobject_cast<QLineEdit*>(target))
         return true;
     const QString text = event->text();
     if (text.size() != 1)

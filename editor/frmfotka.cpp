@@ -140,6 +140,8 @@ void frmFotka::CreateFormatRows()
         button->setObjectName(QStringLiteral("picFormat(%1)").arg(r + 1));
         button->setGeometry(FormatButtonLeft, y, 56, 22);
         button->setProperty("formatIndex", r + 1);
+        // Controls of their own: the window's hot zones do not see moves over them.
+        button->setAttribute(Qt::WA_NoMousePropagation);
         button->installEventFilter(this);
         picFormat_.append(button);
 
@@ -148,11 +150,12 @@ void frmFotka::CreateFormatRows()
         box->setProperty("Tag", Formats[r].Label);
         box->setGeometry(CopiesBoxLeft, y, 30, 10);
         box->setAlignment(Qt::AlignRight);
-        box->setMaxLength(3);
+        // At most 3 typed digits; a larger count set from the order still shows whole.
         box->setFrame(false);
         box->setFont(boxFont);
         box->setValidator(digits);
         box->setContextMenuPolicy(Qt::NoContextMenu);
+        box->setAttribute(Qt::WA_NoMousePropagation);
         box->installEventFilter(this);
         txtKolicina_.append(box);
         ViewCrop_.append(QString());
@@ -389,7 +392,7 @@ bool frmFotka::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (event->type() == QEvent::KeyPress)
-        return WindowKeyDown(static_cast<QKeyEvent*>(event));
+        return WindowKeyDown(watched, static_cast<QKeyEvent*>(event));
     if (auto* box = qobject_cast<QLineEdit*>(watched); box && event->type() == QEvent::FocusIn) {
         QPointer<QLineEdit> guard(box);
         QTimer::singleShot(0, box, [guard] {
@@ -411,6 +414,6 @@ bool frmFotka::eventFilter(QObject* watched, QEvent* event)
 
 void frmFotka::keyPressEvent(QKeyEvent* event)
 {
-    WindowKeyDown(event);
+    WindowKeyDown(this, event);
     event->accept();
 }

@@ -129,7 +129,7 @@ private:
     void StoreMoveCrop(const BandPlacement& band);
     void MoveCrop(CropMove move);
     // Keyboard preview: true when the key was consumed by the window.
-    bool WindowKeyDown(QKeyEvent* event);
+    bool WindowKeyDown(QObject* target, QKeyEvent* event);
     void ArrowPressed();
     void ArrowReleased();
     void ArrowStep();

@@ -7,27 +7,21 @@
 #include "helpers.h"
 #include "tilette.h"
 
+OrderTable& SelvanEditorHost::orderTable() { return *main_.table(); }
+
+void SelvanEditorHost::ShowPic(const QString& myFileName, int thumbIndex) { main_.ReloadTile(myFileName, thumbIndex); }
+
+void SelvanEditorHost::TickTile(int thumbIndex)
+{
+    Tilette* tile = thumbIndex > 0 ? main_.thumbnail(thumbIndex) : nullptr;
+    if (!tile)
+        return;
+    main_.picFormatMoveClick = true;
+    tile->setChkValue(1);
+    main_.picFormatMoveClick = false;
+}
+
 namespace {
-// The main window as the editor sees it.
-class SelvanEditorHost : public EditorHost {
-public:
-    explicit SelvanEditorHost(frmSelvan& main) : main_(main) {}
-    OrderTable& orderTable() override { return *main_.table(); }
-    void ShowPic(const QString& myFileName, int thumbIndex) override { main_.ReloadTile(myFileName, thumbIndex); }
-    void TickTile(int thumbIndex) override
-    {
-        Tilette* tile = main_.thumbnail(thumbIndex);
-        if (!tile || thumbIndex <= 0)
-            return;
-        main_.picFormatMoveClick = true;
-        tile->setChkValue(1);
-        main_.picFormatMoveClick = false;
-    }
-
-private:
-    frmSelvan& main_;
-};
-
 int EditPosition(int tileIndex)
 {
     for (int i = 0; i < EditList.size(); ++i)
