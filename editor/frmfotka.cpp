@@ -259,10 +259,10 @@ void frmFotka::mouseMoveEvent(QMouseEvent* event)
     if (word.isEmpty())
         HideHover();
     else
-        ShowHover(word, pos);
+        ShowHover(word);
 }
 
-void frmFotka::ShowHover(const QString& word, const QPointF&)
+void frmFotka::ShowHover(const QString& word)
 {
     const HotZone* zone = FindZone(word);
     if (!zone)

@@ -120,7 +120,7 @@ private:
     void Form_Load();
     void ComposeFace();
     void CreateFormatRows();
-    void ShowHover(const QString& word, const QPointF& pos);
+    void ShowHover(const QString& word);
     void HideHover();
     void PicButtonClick();
     void Rotate();

@@ -102,6 +102,8 @@ private slots:
     void steppingWritesBackFirst();
     void cancelChangesNothing();
     void sameFileNameFromTwoFolders();
+    void workingCopyThatCannotBeWritten();
+    void unreadablePhoto();
     void screenshot();
 
 private:
@@ -189,8 +191,7 @@ void TstFrmFotka::defaultCrop_data()
     QTest::addColumn<QString>("viewCrop");
     QTest::addColumn<QPoint>("start");
     QTest::addColumn<QPoint>("end");
-    const QSize view(400, 400);
-    Q_UNUSED(view);
+    // The view is 400 x 400 in every row.
     QTest::newRow("landscape 10x15") << 1.0f << QSize(400, 200) << QSizeF(10, 15) << "50,0,300,200"
                                      << QPoint(50, 100) << QPoint(350, 300);
     QTest::newRow("portrait 10x15") << 1.0f << QSize(200, 400) << QSizeF(10, 15) << "0,50,200,300"
@@ -552,7 +553,6 @@ void TstFrmFotka::rotationResetsCrops()
 void TstFrmFotka::undoReturnsToTheSnapshot()
 {
     frmFotka* e = openEditor(0);
-    const QImage shown = e->imgXDest->image();
     e->Command("rotate");
     e->Command("undo"); // the turn went into the snapshot too
     QCOMPARE(e->imgXDest->image().size(), QSize(200, 400));
@@ -562,7 +562,6 @@ void TstFrmFotka::undoReturnsToTheSnapshot()
     QVERIFY(e->imgXDest->image() != e->imgXSource);
     e->Command("undo");
     QCOMPARE(e->imgXDest->image(), e->imgXSource);
-    Q_UNUSED(shown);
 }
 
 void TstFrmFotka::saveWritesEditsBack()
@@ -722,6 +721,44 @@ void TstFrmFotka::sameFileNameFromTwoFolders()
     QCOMPARE(EditList[4].PhotoPath, AppPath + "pictures/x (2).jpg");
     QCOMPARE(QImageReader(EditList[3].PhotoPath).size(), QSize(80, 120));
     QCOMPARE(QImageReader(EditList[4].PhotoPath).size(), QSize(60, 90));
+}
+
+void TstFrmFotka::workingCopyThatCannotBeWritten()
+{
+    // A plain file where the working folder should be.
+    QDir(AppPath + "pictures").removeRecursively();
+    app_->write("pictures", "in the way");
+    OrderTable* t = main_->table();
+    t->Naroci(photos_[0], 0, 1, "");
+    frmFotka* e = openEditor(0);
+    e->Command("rotate");
+    e->txtKolicina(1)->setText("2");
+    e->Command("Vredu");
+    QCOMPARE(seams_->messages.size(), 1);
+    QCOMPARE(seams_->messages[0].icon, MsgIcon::Critical);
+    // The order and the tile keep naming the photo that exists.
+    QCOMPARE(EditList[0].PhotoPath, photos_[0]);
+    QCOMPARE(main_->ThumbTag(1), photos_[0] + "|0|");
+    QCOMPARE(t->Line(1).path, photos_[0]);
+    QCOMPARE(t->Line(1).copies, QString("2"));
+}
+
+void TstFrmFotka::unreadablePhoto()
+{
+    QFile f(photos_[1]);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("broken");
+    f.close();
+    frmFotka* e = openEditor(1);
+    QVERIFY(e->imgXDest->image().isNull());
+    QCOMPARE(e->lblNaziv()->text(), QString("p2.jpg"));
+    e->Command("rotate");
+    e->FormatClick(1);
+    e->txtKolicina(1)->setText("1");
+    e->Command("Vredu");
+    QCOMPARE(main_->table()->LineCount(), 1);
+    QCOMPARE(main_->table()->Line(1).path, photos_[1]);
+    QVERIFY(QDir(AppPath + "pictures").entryList(QDir::Files).isEmpty());
 }
 
 void TstFrmFotka::screenshot()
