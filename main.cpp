@@ -1,6 +1,7 @@
 #include "checkoutsteps.h"
 #include "frmselvan.h"
 #include "frmsplash.h"
+#include "photoeditor.h"
 #include "selvantiles.h"
 #include "seams.h"
 #include "singleinstance.h"
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
     // a first window exists.
     app.setQuitOnLastWindowClosed(false);
     auto firstWindowShown = [&app] { app.setQuitOnLastWindowClosed(true); };
+    Hooks().openEditor = OpenPhotoEditor;
     auto openMainWindow = [firstWindowShown] {
         auto* w = new frmSelvan;
         w->setAttribute(Qt::WA_DeleteOnClose);

@@ -99,6 +99,11 @@ public:
     void tickTile(const QString& path) override;
     void hideMenu() override;
 
+    // Photo editor
+    // Tile `thumbIndex` shows `myFileName` from now on: picture, caption and
+    // tag. False, with the tile unchanged, when the file cannot be read.
+    bool ReloadTile(const QString& myFileName, int thumbIndex);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,0 +1,136 @@
+#include "cropmath.h"
+
+#include "globals.h"
+#include "helpers.h"
+#include "numbers.h"
+
+#include <cmath>
+
+namespace {
+constexpr int StepPx = 2;
+
+double Field(const QString& text, int n) { return LeadingNumber(GetField(text, QStringLiteral(","), int16_t(n))); }
+
+QString Join(long long a, long long b, long long c, long long d)
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(a).arg(b).arg(c).arg(d);
+}
+
+long long Floor(double v) { return static_cast<long long>(std::floor(v)); }
+int Whole(double v) { return static_cast<int>(RoundHalfEven(v)); }
+
+// The crop fields: the first piece of a text without "," is the whole text.
+double CropField(const QString& text, int n)
+{
+    if (!text.contains(QLatin1Char(',')))
+        return n == 1 ? LeadingNumber(text) : 0;
+    return Field(text, n);
+}
+} // namespace
+
+AspectRect FitAspectRect(float width, float height, double ratio)
+{
+    AspectRect r;
+    const float fr = float(ratio);
+    if (width * fr <= height) {
+        r.top = (height - width * fr) / 2;
+        r.left = 0;
+        r.width = width;
+        r.height = width * fr;
+    } else {
+        r.top = 0;
+        r.left = (width - height / fr) / 2;
+        r.width = height / fr;
+        r.height = height;
+    }
+    return r;
+}
+
+QString CropToView(const QString& cropString, float z)
+{
+    const double tx = TwipsPerPixelX, ty = TwipsPerPixelY;
+    return Join(Floor(z * CropField(cropString, 1) / tx), Floor(z * CropField(cropString, 2) / ty),
+                Floor(z * CropField(cropString, 3) / tx), Floor(z * CropField(cropString, 4) / ty));
+}
+
+QString CropToOrder(const QString& viewCrop, float z)
+{
+    if (IsUnsetCrop(viewCrop) || z <= 0)
+        return UnsetViewCrop;
+    const double tx = TwipsPerPixelX, ty = TwipsPerPixelY;
+    return Join(Floor(CropField(viewCrop, 1) / z * tx), Floor(CropField(viewCrop, 2) / z * ty),
+                Floor(CropField(viewCrop, 3) / z * tx), Floor(CropField(viewCrop, 4) / z * ty));
+}
+
+bool IsUnsetCrop(const QString& viewCrop) { return viewCrop.compare(UnsetViewCrop, Qt::CaseInsensitive) == 0; }
+
+QSizeF FormatProportions(const FormatInfo& format)
+{
+    if (format.SizeX >= 1 && format.SizeY >= 1)
+        return QSizeF(format.SizeX, format.SizeY);
+    return QSizeF(LeadingNumber(GetField(format.Label, QStringLiteral("x"), 1)),
+                  LeadingNumber(GetField(format.Label, QStringLiteral("x"), 2)));
+}
+
+int ViewGeometry::wholeCornerX() const { return Whole(view.width() - double(z) * image.width()) / 2; }
+int ViewGeometry::wholeCornerY() const { return Whole(view.height() - double(z) * image.height()) / 2; }
+
+BandPlacement DefaultCropPlacement(const ViewGeometry& g, float W, float H)
+{
+    const double ratio = g.image.width() < g.image.height() ? double(H) / W : double(W) / H;
+    const AspectRect r = FitAspectRect(g.z * g.image.width(), g.z * g.image.height(), ratio);
+    const double ox = g.cornerX(), oy = g.cornerY();
+    BandPlacement b;
+    b.viewCrop = Join(Floor(r.left), Floor(r.top), Floor(r.width), Floor(r.height));
+    b.start = QPoint(Whole(r.left + ox), Whole(r.top + oy));
+    b.end = QPoint(Whole(r.left + ox + r.width), Whole(r.top + oy + r.height));
+    return b;
+}
+
+BandPlacement StoredCropPlacement(const ViewGeometry& g, const QString& viewCrop)
+{
+    const double x = CropField(viewCrop, 1), y = CropField(viewCrop, 2);
+    const double w = CropField(viewCrop, 3), h = CropField(viewCrop, 4);
+    const double ox = g.cornerX(), oy = g.cornerY();
+    BandPlacement b;
+    b.viewCrop = viewCrop;
+    b.start = QPoint(Whole(x + ox), Whole(y + oy));
+    b.end = QPoint(Whole(x + ox + w), Whole(y + oy + h));
+    return b;
+}
+
+std::optional<BandPlacement> StepBand(const ViewGeometry& g, const QRectF& bandPhoto, CropMove move)
+{
+    const double z = g.z;
+    const double x = z * bandPhoto.left(), y = z * bandPhoto.top();
+    const double w = z * bandPhoto.width(), h = z * bandPhoto.height();
+    const int ox = g.wholeCornerX(), oy = g.wholeCornerY();
+    double nx = x + ox, ny = y + oy;
+    bool allowed = false;
+    switch (move) {
+    case CropMove::Up:
+        ny -= StepPx;
+        allowed = ny >= oy;
+        break;
+    case CropMove::Down:
+        ny += StepPx;
+        allowed = ny + h <= g.view.height() - oy;
+        break;
+    case CropMove::Left:
+        nx -= StepPx;
+        allowed = nx >= ox;
+        break;
+    case CropMove::Right:
+        nx += StepPx;
+        allowed = nx + w <= g.view.width() - ox;
+        break;
+    }
+    if (!allowed)
+        return std::nullopt;
+    const int cx = Whole(g.cornerX()), cy = Whole(g.cornerY());
+    BandPlacement b;
+    b.start = QPoint(Whole(nx), Whole(ny));
+    b.end = QPoint(Whole(nx + w), Whole(ny + h));
+    b.viewCrop = Join(Whole(nx - cx), Whole(ny - cy), Whole(w), Whole(h));
+    return b;
+}

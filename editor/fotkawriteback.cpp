@@ -1,0 +1,145 @@
+// The editor's copies boxes and the write-back of a photo into the order:
+// the edited picture as a working copy in "pictures", then the photo's line
+// of each format updated, removed or added.
+#include "frmfotka.h"
+
+#include "editorhost.h"
+#include "globals.h"
+#include "helpers.h"
+#include "imageops.h"
+#include "loadres.h"
+#include "numbers.h"
+#include "ordertable.h"
+#include "paths.h"
+#include "photoview.h"
+#include "seams.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QLocale>
+
+namespace {
+// The imaging control's usual JPEG quality.
+constexpr int WorkingCopyQuality = 90;
+
+QString PlainNumber(double v) { return QString::number(static_cast<long long>(RoundHalfEven(v))); }
+
+// "0.00" with the system's decimal mark and no grouping, a blank and the currency.
+QString PlainMoneyText(double amount)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(amount, 'f', 2) + QLatin1Char(' ') + Currency;
+}
+
+// Blanks only: CR and LF are not blanks here.
+QString TrimBlanks(const QString& text)
+{
+    qsizetype a = 0, b = text.size();
+    while (a < b && text[a] == u' ')
+        ++a;
+    while (b > a && text[b - 1] == u' ')
+        --b;
+    return text.mid(a, b - a);
+}
+} // namespace
+
+int frmFotka::FindOrderRow(const QString& path, const FormatInfo& format) const
+{
+    const OrderTable& table = host_.orderTable();
+    for (int row = 1; row < table.ZapStev(); ++row) {
+        if (SamePath(table.TextMatrix(row, ColPath), path) &&
+            format.Label.contains(table.TextMatrix(row, ColFormat), Qt::CaseInsensitive))
+            return row;
+    }
+    return 0;
+}
+
+void frmFotka::LoadOrderQuantities(const QString& path)
+{
+    const OrderTable& table = host_.orderTable();
+    const float z = imgXDest->zoomFactor();
+    for (int r = 0; r < Formats.size() && r + 1 <= FormatCount(); ++r) {
+        const int row = FindOrderRow(path, Formats[r]);
+        if (row == 0) {
+            txtKolicina(r + 1)->setText(QStringLiteral("0"));
+            setViewCrop(r + 1, UnsetViewCrop);
+            continue;
+        }
+        txtKolicina(r + 1)->setText(PlainNumber(LeadingNumber(table.TextMatrix(row, ColCopies))));
+        const QString crop = table.TextMatrix(row, ColCrop);
+        setViewCrop(r + 1, crop.isEmpty() ? UnsetViewCrop : CropToView(crop, z));
+    }
+}
+
+QString frmFotka::SaveWorkingCopy(const QString& oldPath)
+{
+    const QString folder = AppPath + QStringLiteral("pictures/");
+    QDir().mkpath(folder);
+    const QString name = FileNamePart(oldPath);
+    QString path = folder + name;
+    // Another photo of the same name already has its working copy here:
+    // this one gets a numbered name instead of replacing it.
+    if (!SamePath(path, oldPath)) {
+        const QFileInfo info(name);
+        const QString base = info.completeBaseName();
+        const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+        for (int n = 2; QFileInfo::exists(path); ++n)
+            path = folder + QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
+    }
+    const ImageSaveResult saved = SaveJpeg(imgXDest->image(), path, WorkingCopyQuality);
+    if (!saved.ok) {
+        seams().message(saved.error, ResText(1001), MsgIcon::Critical);
+        return {};
+    }
+    return path;
+}
+
+void frmFotka::ApplyChanges()
+{
+    if (CurrentIndex_ < 0 || CurrentIndex_ >= EditList.size())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    OrderTable& table = host_.orderTable();
+    const QString oldPath = EditList[CurrentIndex_].PhotoPath;
+    QString path = oldPath;
+    const int tileIndex = EditList[CurrentIndex_].TileIndex;
+
+    // A copy that cannot be written leaves the photo and its lines on the
+    // original file, so the order never names a missing picture.
+    if (Modified_ && !imgXDest->image().isNull()) {
+        const QString saved = SaveWorkingCopy(oldPath);
+        if (!saved.isEmpty()) {
+            path = saved;
+            EditList[CurrentIndex_].PhotoPath = path;
+            host_.ShowPic(path, tileIndex);
+            for (int row = 1; row < table.ZapStev(); ++row)
+                if (SamePath(table.TextMatrix(row, ColPath), CurrentFile_))
+                    table.SetTextMatrix(row, ColPath, path);
+        }
+    }
+
+    const float z = imgXDest->zoomFactor();
+    for (int i = 1; i <= FormatCount(); ++i) {
+        const QString label = txtKolicina(i)->property("Tag").toString();
+        const int n = int(LeadingNumber(TrimBlanks(txtKolicina(i)->text())));
+        const int row = table.FindLine(path, label);
+        if (row > 0 && n != 0) {
+            table.SetTextMatrix(row, ColPath, path);
+            table.SetTextMatrix(row, ColCopies, QString::number(n));
+            const double price = ReadMoney(table.TextMatrix(row, ColUnitPrice)).value_or(0);
+            table.SetTextMatrix(row, ColAmount, PlainMoneyText(price * n));
+            table.SetTextMatrix(row, ColCrop, CropToOrder(ViewCrop(i), z));
+        } else if (row > 0) {
+            table.Odjavi(path, label);
+        } else if (n > 0) {
+            table.Naroci(path, i - 1, n, CropToOrder(ViewCrop(i), z));
+            host_.TickTile(tileIndex);
+        }
+    }
+    table.NovaVrednost();
+    Modified_ = false;
+    QApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,123 @@
+#include "photoview.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+PhotoView::PhotoView(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PhotoView::setImage(const QImage& image)
+{
+    image_ = image;
+    if (autoRedraw_)
+        rescale();
+}
+
+void PhotoView::setAutoRedraw(bool on)
+{
+    autoRedraw_ = on;
+    if (on)
+        rescale();
+}
+
+float PhotoView::zoomFactor() const
+{
+    if (image_.isNull() || width() <= 0 || height() <= 0)
+        return 1.0f;
+    return std::min(float(width()) / float(image_.width()), float(height()) / float(image_.height()));
+}
+
+ViewGeometry PhotoView::geometryInfo() const { return ViewGeometry{zoomFactor(), image_.size(), size()}; }
+
+QPoint PhotoView::photoCorner() const
+{
+    const ViewGeometry g = geometryInfo();
+    return QPoint(g.wholeCornerX(), g.wholeCornerY());
+}
+
+QPointF PhotoView::viewToPhoto(const QPointF& viewPoint) const
+{
+    return (viewPoint - QPointF(photoCorner())) / zoomFactor();
+}
+
+void PhotoView::removeBand()
+{
+    hasBand_ = false;
+    update();
+}
+
+void PhotoView::startBand(const QPoint& viewPoint)
+{
+    hasBand_ = true;
+    bandStart_ = bandEnd_ = viewPoint;
+    update();
+}
+
+void PhotoView::extendBand(const QPoint& viewPoint)
+{
+    if (!hasBand_)
+        startBand(viewPoint);
+    bandEnd_ = viewPoint;
+    update();
+}
+
+QRect PhotoView::bandViewRect() const
+{
+    if (!hasBand_)
+        return {};
+    return QRect(bandStart_, bandEnd_ - QPoint(1, 1)).normalized();
+}
+
+QRectF PhotoView::bandRect() const
+{
+    if (!hasBand_)
+        return {};
+    const QPointF a = viewToPhoto(bandStart_), b = viewToPhoto(bandEnd_);
+    return QRectF(a, b).normalized();
+}
+
+void PhotoView::rescale()
+{
+    if (image_.isNull()) {
+        shown_ = QPixmap();
+    } else {
+        const float z = zoomFactor();
+        const QSize size(std::max(1, int(image_.width() * z + 0.5f)), std::max(1, int(image_.height() * z + 0.5f)));
+        shown_ = QPixmap::fromImage(image_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    update();
+}
+
+void PhotoView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    rescale();
+}
+
+void PhotoView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    if (!shown_.isNull())
+        p.drawPixmap(photoCorner(), shown_);
+    if (hasBand_) {
+        // Dashes in two colours, so the band shows on light and dark photos.
+        const QRect r = bandViewRect();
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Qt::white, 1));
+        p.drawRect(r);
+        p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        p.drawRect(r);
+    }
+}
+
+void PhotoView::mouseMoveEvent(QMouseEvent* event)
+{
+    emit hovered();
+    QWidget::mouseMoveEvent(event);
+}

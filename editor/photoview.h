@@ -1,0 +1,64 @@
+#pragma once
+// The editor's view (imgXDest): shows one picture whole and centred, scaled
+// by a zoom factor, and draws the crop band over it. The band is set in view
+// pixels (a start corner, then an end corner) and read back in photo pixels
+// relative to the photo's top-left corner. Every edit of the editor acts on
+// the picture held here; dialogs read and replace it through image() and
+// setImage().
+
+#include "cropmath.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+class PhotoView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PhotoView(QWidget* parent = nullptr);
+
+    QImage image() const { return image_; }
+    // Replaces the picture; the band stays where it is. While auto-redraw is
+    // off the screen keeps the old picture until it is switched on again.
+    void setImage(const QImage& image);
+    void clearImage() { setImage(QImage()); }
+    void setAutoRedraw(bool on);
+
+    // View pixels per photo pixel: the largest factor that shows the whole
+    // photo (1 without a photo).
+    float zoomFactor() const;
+    // The zoom, the photo size and the view size, for the crop arithmetic.
+    ViewGeometry geometryInfo() const;
+    // Where the photo's top-left corner is drawn, in view pixels.
+    QPoint photoCorner() const;
+    // A view point as photo pixels (fractions kept).
+    QPointF viewToPhoto(const QPointF& viewPoint) const;
+
+    void removeBand();
+    void startBand(const QPoint& viewPoint);
+    void extendBand(const QPoint& viewPoint);
+    bool hasBand() const { return hasBand_; }
+    // The band as left, top, width and height in photo pixels.
+    QRectF bandRect() const;
+    // The band in view pixels (for tests and painting).
+    QRect bandViewRect() const;
+
+signals:
+    // The mouse moved over the view.
+    void hovered();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rescale();
+
+    QImage image_;
+    QPixmap shown_;
+    bool autoRedraw_ = true;
+    bool hasBand_ = false;
+    QPoint bandStart_;
+    QPoint bandEnd_;
+};

@@ -1,0 +1,75 @@
+#include "imageops.h"
+
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QTransform>
+
+#include <algorithm>
+
+namespace {
+void ApplyPolicy(QImageReader& reader)
+{
+    reader.setAutoTransform(false);
+    reader.setDecideFormatFromContent(true);
+}
+} // namespace
+
+QImage LoadImageFile(const QString& path)
+{
+    QImageReader reader(path);
+    ApplyPolicy(reader);
+    return reader.read();
+}
+
+QImage LoadImageReduced(const QString& path, QSize box)
+{
+    if (box.isEmpty())
+        return {};
+    QImageReader reader(path);
+    ApplyPolicy(reader);
+    const QSize full = reader.size();
+    if (!full.isValid() || full.isEmpty())
+        return {};
+    const QSize fitted = full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    reader.setScaledSize(fitted);
+    QImage image = reader.read();
+    if (!image.isNull() && image.size() != fitted)
+        image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+QImage RotateQuarterTurns(const QImage& image, int quarterTurns)
+{
+    const int turns = ((quarterTurns % 4) + 4) % 4;
+    if (image.isNull() || turns == 0)
+        return image;
+    // QTransform turns clockwise on screen for positive angles (y grows downwards).
+    return image.transformed(QTransform().rotate(90.0 * turns));
+}
+
+QImage CropImage(const QImage& image, const QRect& rect)
+{
+    const QRect clipped = rect.normalized().intersected(image.rect());
+    if (clipped.isEmpty())
+        return {};
+    return image.copy(clipped);
+}
+
+ImageSaveResult SaveJpeg(const QImage& image, const QString& path, int quality)
+{
+    if (image.isNull())
+        return {false, QStringLiteral("There is no picture to save.")};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, file.errorString()};
+    QImageWriter writer(&file, "jpeg");
+    writer.setQuality(std::clamp(quality, 0, 100));
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        return {false, writer.errorString()};
+    }
+    if (!file.commit())
+        return {false, file.errorString()};
+    return {true, {}};
+}
