@@ -19,6 +19,7 @@
 #include <cstdint>
 
 class QLabel;
+class QMimeData;
 class QScrollBar;
 class Tilette;
 
@@ -154,4 +155,68 @@ private:
     int32_t themeNumber_ = 0;
     bool shownOnce_ = false;
     bool wasMinimised_ = false;
+
+    // Photo browser
+public:
+    // A photo file as a new tile (thumbIndex -1), or tile thumbIndex loaded
+    // again from it (picture, caption and tag). A file that cannot be read
+    // as a picture adds nothing and leaves a refreshed tile as it was.
+    void ShowPic(const QString& myFileName, int thumbIndex = -1);
+    // Adds every photo of a ";"-separated list that the browser does not
+    // show yet, in the list's order.
+    void AddPictures(const QString& list);
+    // The add-photos command: the open dialog in ImagePath, several files.
+    void AddPicturesDialog();
+    // Whether a tile (the template included) shows this path.
+    bool IsPictureLoaded(const QString& path) const;
+    void SelectAll();
+    // The selection step of a tile's MouseUp; shift sums 1 Shift, 2 Ctrl, 4 Alt.
+    void ThumbnailMouseUp(int index, int16_t shift);
+    // Delete and Backspace on a tile remove the selected photos.
+    void ThumbnailKeyDown(int index, int16_t keyCode, int16_t shift);
+    // Double-click and edit button: fills EditList and opens the editor.
+    void OpenEditorAt(int index);
+    // The window's key preview: Page Up, Page Down and Enter.
+    void Form_KeyDown(int16_t keyCode, int16_t shift);
+    // Files dropped on the browser or a tile; anything else adds nothing.
+    void DropFiles(const QMimeData* data);
+    // True while photos are being added: input to the window is ignored.
+    bool AddingPhotos() const { return addingPhotos_; }
+    int SelectAnchor() const { return SelectAnchor_; }
+    QString FileNameCaption() const;
+    // Threads that decode thumbnails ahead while photos are added; 0 decodes
+    // each one on this thread when its tile is made.
+    void setThumbnailWorkers(int workers) { thumbnailWorkers_ = workers; }
+private:
+    void InitBrowser();
+    void ShowPicImage(const QString& myFileName, int thumbIndex, const QImage& picture);
+    Tilette* NewThumbnail(int k);
+    void RemoveThumbnail(int k);
+    bool addingPhotos_ = false;
+    int thumbnailWorkers_ = -1; // -1: one per core, at most four
+
+    // Tabs and closing
+public:
+    // Hides the order controls, draws the tab pair with the preview tab
+    // selected (unless it already shows) and shows the current photo fitted.
+    void ShowPreviewTab();
+    // Sizes and places the preview on the current photo's pixel size.
+    void FitPreview();
+    // The photo's rectangle in the preview area for a window ExtraWidth and
+    // ExtraHeight larger than 800 x 600; rotation 1 and 3 swap the sides.
+    static QRect PreviewRect(QSize photo, int rotation, int extraWidth, int extraHeight);
+    // Pixel size of the photo the preview shows; empty when it shows none.
+    QSize PreviewPixelSize() const { return previewPixels_; }
+    // Asks to save a changed order; ends the program (ProgramEnd) after
+    // emptying the working folders unless the order was saved or the
+    // question cancelled. Call from a RunGuarded handler.
+    void CloseProgram();
+    // The zoom window for the current photo.
+    void ShowZoom();
+    // While the order is changed: asks to save it (Yes saves). False when
+    // the customer cancelled.
+    bool AskSaveChanges();
+private:
+    QSize previewPixels_;
+    int previewRotation_ = 0;
 };
