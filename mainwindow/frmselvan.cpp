@@ -14,6 +14,7 @@
 #include "tilettetemplate.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QLabel>
@@ -54,28 +55,6 @@ QString PathOfTag(const QString& tag) { return GetField(tag, QStringLiteral("|")
 
 QRect NonNegative(const QRect& r) { return QRect(r.topLeft(), QSize(std::max(0, r.width()), std::max(0, r.height()))); }
 
-// The photo fitted into the loader's box, centred, aspect kept.
-QImage Thumbnail(const QString& path, QSize box)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    reader.setDecideFormatFromContent(true);
-    const QSize full = reader.size();
-    if (!full.isValid() || full.isEmpty() || box.isEmpty())
-        return {};
-    const QSize fitted = full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    reader.setScaledSize(fitted);
-    QImage photo = reader.read();
-    if (photo.isNull())
-        return {};
-    if (photo.size() != fitted)
-        photo = photo.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage out(box, QImage::Format_RGB32);
-    out.fill(Qt::white);
-    QPainter p(&out);
-    p.drawImage((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2, photo);
-    return out;
-}
 } // namespace
 
 frmSelvan::frmSelvan(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
@@ -161,6 +140,7 @@ void frmSelvan::CreateControls()
     fxPredogled_->setObjectName(QStringLiteral("fxPredogled"));
     fxPredogled_->setScaledContents(true);
     fxPredogled_->hide();
+    InitBrowser();
     SetUpCommands();
 }
 
@@ -235,6 +215,14 @@ void frmSelvan::resizeEvent(QResizeEvent* event)
     Form_Resize();
 }
 
+// A close from the system (task bar, window manager) takes the same road as
+// the close button, so a changed order is never dropped without asking.
+void frmSelvan::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    RunGuarded([this] { CloseProgram(); });
+}
+
 void frmSelvan::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
@@ -298,8 +286,12 @@ void frmSelvan::DrawWindow()
     FirstRowLastFormat_ = picFormat_->firstRowLastFormat();
     fxPredogled_->setGeometry(NonNegative(QRect(405, 125, ExtraWidth_ + 375, ExtraHeight_ + 435)));
     update();
-    // The preview tab is drawn again here once it exists; the order tab is the starting tab.
-    ShowOrderTab();
+    if (PreviewMode_) {
+        PreviewMode_ = false;
+        ShowPreviewTab();
+    } else {
+        ShowOrderTab();
+    }
     ShowFormatMarker(-1);
     DeselectAll();
 }
@@ -357,34 +349,6 @@ int frmSelvan::FindTile(const QString& path) const
     return -1;
 }
 
-Tilette* frmSelvan::AddPhotoTile(const QString& path)
-{
-    if (const int existing = FindTile(path); existing > 0)
-        return thumbs_[existing].tile;
-    WaitCursor wait;
-    const QImage picture = Thumbnail(path, thumbBox_);
-    if (picture.isNull())
-        return nullptr;
-    const int k = thumbs_.lastKey() + 1;
-    auto* tile = new Tilette(picThumbHolder_);
-    tile->setObjectName(QStringLiteral("Thumbnail(%1)").arg(k));
-    tile->hide();
-    tile->resize(TileSize, TileSize);
-    PropertyBag settings;
-    thumbs_[0].tile->WriteProperties(settings);
-    tile->ReadProperties(settings, QStringLiteral("Thumbnail"), font());
-    tile->setSelected(false);
-    tile->setShowButton(true);
-    tile->setPicture(picture);
-    tile->setCaption(QStringLiteral(" ") + FileNamePart(path).toLower());
-    thumbs_.insert(k, Thumb{tile, path + QStringLiteral("|0|")});
-    connect(tile, &Tilette::MouseUp, this, [this, k](int16_t, int16_t, float, float) { OnTileMouseUp(k); });
-    connect(tile, &Tilette::CheckBoxClick, this, [this, k](int32_t& value) { OnTileCheckBoxClick(k, value); },
-            Qt::DirectConnection);
-    ArrangeThumbnails();
-    return tile;
-}
-
 void frmSelvan::ArrangeThumbnails()
 {
     int n = 0;
@@ -412,22 +376,6 @@ void frmSelvan::ArrangeThumbnails()
     picBrowser_->setFocus();
 }
 
-void frmSelvan::SelectTile(int index)
-{
-    if (index <= 0 || !thumbs_.contains(index))
-        return;
-    WaitCursor wait;
-    for (auto it = thumbs_.begin(); it != thumbs_.end(); ++it)
-        if (it.key() != index && it->tile->Selected())
-            it->tile->setSelected(false);
-    thumbs_[index].tile->setSelected(true);
-    SelectAnchor_ = index;
-    fileNameTag_ = thumbs_[index].tag;
-    CurrentThumb_ = index;
-    lblFileName_->setText(FileNamePart(PathOfTag(fileNameTag_)));
-    picFormat_->UpdateFormatPanel();
-}
-
 void frmSelvan::DeselectAll()
 {
     WaitCursor wait;
@@ -435,23 +383,6 @@ void frmSelvan::DeselectAll()
         t.tile->setSelected(false);
     SelectAnchor_ = 0;
     picFormat_->UpdateFormatPanel();
-}
-
-void frmSelvan::OnTileMouseUp(int index) { SelectTile(index); }
-
-void frmSelvan::OnTileCheckBoxClick(int index, int32_t& value)
-{
-    if (IgnoreCheckBoxClick)
-        return;
-    WaitCursor wait;
-    const QString path = PathOfTag(thumbs_.value(index).tag);
-    if (value != 1) {
-        table_->Odjavi(path, QString());
-        SelectTile(index);
-    } else if (!picFormatMoveClick) {
-        table_->Naroci(path, 0, 0, QString());
-        SelectTile(index);
-    }
 }
 
 bool frmSelvan::LabSettingsReloaded()

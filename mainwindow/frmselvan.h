@@ -19,6 +19,7 @@
 #include <cstdint>
 
 class QLabel;
+class QMimeData;
 class QScrollBar;
 class Tilette;
 
@@ -108,6 +109,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -177,8 +179,8 @@ public:
     QString AskOrderFileName();
     // Writes the order and its photos into a container; no message.
     bool SaveOrder(const QString& myFileName);
-    // While the order has unsaved changes, message 1058 (Yes saves, No goes
-    // on). False when the customer chose Cancel.
+    // While the order has unsaved changes, message 1058: Yes saves (a
+    // cancelled or failed save counts as Cancel), No goes on. False on Cancel.
     bool AskSaveChanges();
     // New: empties the order, keeps the photos. False when cancelled.
     bool NewOrder();
@@ -227,11 +229,6 @@ public:
     // Spacers and items of the open menu.
     int menuElementCount() const { return int(lblMenu_.size()); }
     int menuTemplateHeight() const;
-    // Commands built with other parts of the window.
-    void AddPhotos();
-    void SelectAll();
-    void ShowPreviewTab();
-    void CloseProgram();
 
 private:
     void SetUpCommands();
@@ -242,4 +239,65 @@ private:
     QString lastHoverTag_;
     QList<QLabel*> lblMenu_; // element i at i - 1
     int lastMenuIndex_ = 0;
+
+    // Photo browser
+public:
+    // A photo file as a new tile (thumbIndex -1), or tile thumbIndex loaded
+    // again from it (picture, caption and tag). A file that cannot be read
+    // as a picture adds nothing and leaves a refreshed tile as it was.
+    void ShowPic(const QString& myFileName, int thumbIndex = -1);
+    // Adds every photo of a ";"-separated list that the browser does not
+    // show yet, in the list's order.
+    void AddPictures(const QString& list);
+    // The add-photos command: the open dialog in ImagePath, several files.
+    void AddPicturesDialog();
+    // Whether a tile (the template included) shows this path.
+    bool IsPictureLoaded(const QString& path) const;
+    void SelectAll();
+    // The selection step of a tile's MouseUp; shift sums 1 Shift, 2 Ctrl, 4 Alt.
+    void ThumbnailMouseUp(int index, int16_t shift);
+    // Delete and Backspace on a tile remove the selected photos.
+    void ThumbnailKeyDown(int index, int16_t keyCode, int16_t shift);
+    // Double-click and edit button: fills EditList and opens the editor.
+    void OpenEditorAt(int index);
+    // The window's key preview: Page Up, Page Down and Enter.
+    void Form_KeyDown(int16_t keyCode, int16_t shift);
+    // Files dropped on the browser or a tile; anything else adds nothing.
+    void DropFiles(const QMimeData* data);
+    // True while photos are being added: input to the window is ignored.
+    bool AddingPhotos() const { return addingPhotos_; }
+    int SelectAnchor() const { return SelectAnchor_; }
+    QString FileNameCaption() const;
+    // Threads that decode thumbnails ahead while photos are added; 0 decodes
+    // each one on this thread when its tile is made.
+    void setThumbnailWorkers(int workers) { thumbnailWorkers_ = workers; }
+private:
+    void InitBrowser();
+    void ShowPicImage(const QString& myFileName, int thumbIndex, const QImage& picture);
+    Tilette* NewThumbnail(int k);
+    void RemoveThumbnail(int k);
+    bool addingPhotos_ = false;
+    int thumbnailWorkers_ = -1; // -1: one per core, at most four
+
+    // Tabs and closing
+public:
+    // Hides the order controls, draws the tab pair with the preview tab
+    // selected (unless it already shows) and shows the current photo fitted.
+    void ShowPreviewTab();
+    // Sizes and places the preview on the current photo's pixel size.
+    void FitPreview();
+    // The photo's rectangle in the preview area for a window ExtraWidth and
+    // ExtraHeight larger than 800 x 600; rotation 1 and 3 swap the sides.
+    static QRect PreviewRect(QSize photo, int rotation, int extraWidth, int extraHeight);
+    // Pixel size of the photo the preview shows; empty when it shows none.
+    QSize PreviewPixelSize() const { return previewPixels_; }
+    // Asks to save a changed order; ends the program (ProgramEnd) after
+    // emptying the working folders unless the order was saved or the
+    // question cancelled. Call from a RunGuarded handler.
+    void CloseProgram();
+    // The zoom window for the current photo.
+    void ShowZoom();
+private:
+    QSize previewPixels_;
+    int previewRotation_ = 0;
 };

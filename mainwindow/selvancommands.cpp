@@ -208,7 +208,7 @@ void frmSelvan::RunButtonCommand(const QString& word)
     if (IsMenuHeader(word))
         ShowMenu(word);
     else if (is("Dodaj"))
-        AddPhotos();
+        AddPicturesDialog();
     else if (is("New"))
         NewOrder();
     else if (is("Open"))

@@ -249,7 +249,7 @@ void frmSelvan::MenuItemCommand(const QString& tag)
     } else if (is("EXIT"))
         CloseProgram();
     else if (is("ADD FOTO"))
-        AddPhotos();
+        AddPicturesDialog();
     else if (is("SELECT ALL"))
         SelectAll();
     else if (is("CLEAR SELECTION"))

@@ -216,9 +216,9 @@ bool frmSelvan::AskSaveChanges()
         return true;
     switch (ShowResMessage(1058, MsgIcon::Warning, NlMode::AnyCase, MsgButtons::YesNoCancel)) {
     case MsgResult::Yes:
-        // The command goes on whatever the save gives.
-        SaveOrderCommand();
-        return true;
+        // A save that was cancelled or failed stops the command: going on
+        // would throw away the order the customer asked to keep.
+        return SaveOrderCommand();
     case MsgResult::No: return true;
     default: return false;
     }

@@ -430,7 +430,7 @@ void TstSelvanOrders::newAsksToSave_data()
     QTest::addColumn<bool>("saved");
 
     QTest::newRow("yes") << int(MsgResult::Yes) << "saved.svo" << true << true;
-    QTest::newRow("yes, save dialog cancelled") << int(MsgResult::Yes) << "" << true << false;
+    QTest::newRow("yes, save dialog cancelled") << int(MsgResult::Yes) << "" << false << false;
     QTest::newRow("no") << int(MsgResult::No) << "" << true << false;
     QTest::newRow("cancel") << int(MsgResult::Cancel) << "" << false << false;
 }

@@ -1,0 +1,407 @@
+// The photo browser of frmSelvan: adding photos (dialog, drops, an opened
+// order), the tiles' tags, the selection, ticks turned into order lines, the
+// browser's keys, removing tiles and opening the editor.
+
+#include "frmselvan.h"
+
+#include "globals.h"
+#include "helpers.h"
+#include "inputcodes.h"
+#include "paths.h"
+#include "seams.h"
+#include "settings.h"
+#include "thumbloader.h"
+#include "tilette.h"
+#include "windowhooks.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QUrl>
+
+namespace {
+constexpr int TileSize = 105;
+constexpr int16_t KeyBackspace = 8;
+constexpr int16_t KeyEnter = 13;
+constexpr int16_t KeyPageUp = 33;
+constexpr int16_t KeyPageDown = 34;
+constexpr int16_t KeyDelete = 46;
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QString PathOfTag(const QString& tag) { return GetField(tag, QStringLiteral("|"), 1); }
+
+bool IsInWindow(QObject* o, const QWidget* window)
+{
+    return o->isWidgetType() && static_cast<QWidget*>(o)->window() == window;
+}
+
+// Application-wide filter that gives the window the key preview it needs
+// (every key of every control of the window, seen first and not consumed),
+// takes drops and clicks on the bare browser, and ignores input to the
+// window while photos are being added.
+class BrowserInput : public QObject {
+public:
+    BrowserInput(frmSelvan* window, QWidget* browser, QWidget* holder)
+        : QObject(window), window_(window), browser_(browser), holder_(holder)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!IsInWindow(watched, window_))
+            return false;
+        if (window_->AddingPhotos() && IsInput(event->type())) {
+            event->ignore();
+            return true;
+        }
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            // Keys travel up to the parents when ignored: only the first
+            // receiver (the focus widget, or the window) counts.
+            if (watched == FirstKeyReceiver()) {
+                auto* key = static_cast<QKeyEvent*>(event);
+                window_->Form_KeyDown(VirtualKeyCode(key->key(), key->modifiers()), ShiftValue(key->modifiers()));
+            }
+            return false;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            if (watched == browser_ || watched == holder_) {
+                auto* drag = static_cast<QDragMoveEvent*>(event);
+                if (drag->mimeData()->hasUrls())
+                    drag->acceptProposedAction();
+                else
+                    drag->ignore();
+                return true;
+            }
+            return false;
+        case QEvent::Drop:
+            if (watched == browser_ || watched == holder_) {
+                auto* drop = static_cast<QDropEvent*>(event);
+                drop->acceptProposedAction();
+                window_->DropFiles(drop->mimeData());
+                return true;
+            }
+            return false;
+        case QEvent::MouseButtonRelease:
+            if (watched == browser_ || watched == holder_)
+                window_->hideMenu();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    static bool IsInput(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    QObject* FirstKeyReceiver() const
+    {
+        QWidget* focus = window_->focusWidget();
+        return focus ? static_cast<QObject*>(focus) : static_cast<QObject*>(window_);
+    }
+
+    frmSelvan* window_;
+    QWidget* browser_;
+    QWidget* holder_;
+};
+} // namespace
+
+void frmSelvan::InitBrowser()
+{
+    picBrowser_->setAcceptDrops(true);
+    picThumbHolder_->setAcceptDrops(true);
+    qApp->installEventFilter(new BrowserInput(this, picBrowser_, picThumbHolder_));
+}
+
+bool frmSelvan::IsPictureLoaded(const QString& path) const
+{
+    for (const Thumb& t : thumbs_)
+        if (SamePath(PathOfTag(t.tag), path))
+            return true;
+    return false;
+}
+
+QString frmSelvan::FileNameCaption() const { return lblFileName_->text(); }
+
+void frmSelvan::AddPicturesDialog()
+{
+    const QString folder = ReadIniValue(QStringLiteral("General"), QStringLiteral("ImagePath"), ConfigIniPath, AppPath);
+    const QStringList chosen = seams().openFiles(QString(), folder, QStringLiteral("JPG (*.jpg)"));
+    QCoreApplication::processEvents();
+    if (chosen.isEmpty())
+        return;
+    QString list;
+    for (const QString& path : chosen)
+        list += path + QLatin1Char(';');
+    ImageFolder_ = FolderPart(chosen.first());
+    WriteIniValue(QStringLiteral("General"), QStringLiteral("ImagePath"), ImageFolder_, ConfigIniPath);
+    AddPictures(list);
+}
+
+void frmSelvan::DropFiles(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return;
+    QString list;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            list += url.toLocalFile() + QLatin1Char(';');
+    AddPictures(list);
+}
+
+void frmSelvan::AddPictures(const QString& list)
+{
+    // The photos that will be tried, in order; decoding them may start ahead.
+    QStringList todo;
+    for (const QString& piece : list.split(QLatin1Char(';'))) {
+        if (IsPictureLoaded(piece))
+            continue;
+        if (std::none_of(todo.cbegin(), todo.cend(), [&](const QString& p) { return SamePath(p, piece); }))
+            todo << piece;
+    }
+    if (todo.isEmpty())
+        return;
+    WaitCursor wait;
+    QScopedValueRollback<bool> adding(addingPhotos_, true);
+    const int workers = thumbnailWorkers_ < 0 ? DefaultThumbnailWorkers() : thumbnailWorkers_;
+    ThumbnailPrefetch ahead(todo, thumbBox_, todo.size() > 1 ? workers : 0);
+    for (int i = 0; i < todo.size(); ++i) {
+        const QImage picture = ahead.take(i);
+        if (!IsPictureLoaded(todo[i]))
+            ShowPicImage(todo[i], -1, picture);
+    }
+}
+
+void frmSelvan::ShowPic(const QString& myFileName, int thumbIndex)
+{
+    WaitCursor wait;
+    QScopedValueRollback<bool> adding(addingPhotos_, true);
+    ShowPicImage(myFileName, thumbIndex, LoadThumbnail(myFileName, thumbBox_));
+}
+
+void frmSelvan::ShowPicImage(const QString& myFileName, int thumbIndex, const QImage& picture)
+{
+    if (thumbIndex != -1 && (thumbIndex <= 0 || !thumbs_.contains(thumbIndex)))
+        return;
+    // A photo that cannot be loaded is dropped without a message; a refresh
+    // that fails leaves its tile as it was.
+    if (picture.isNull())
+        return;
+    QCoreApplication::processEvents();
+    int k = thumbIndex;
+    if (thumbIndex == -1) {
+        k = thumbs_.lastKey() + 1;
+        NewThumbnail(k);
+    } else if (!thumbs_.contains(k)) {
+        return;
+    }
+    Thumb& thumb = thumbs_[k];
+    thumb.tile->setPicture(picture);
+    thumb.tile->setCaption(QStringLiteral(" ") + FileNamePart(myFileName).toLower());
+    thumb.tag = myFileName + QStringLiteral("|0|");
+    if (thumbIndex == -1)
+        ArrangeThumbnails();
+}
+
+Tilette* frmSelvan::NewThumbnail(int k)
+{
+    auto* tile = new Tilette(picThumbHolder_);
+    tile->setObjectName(QStringLiteral("Thumbnail(%1)").arg(k));
+    tile->hide();
+    tile->resize(TileSize, TileSize);
+    PropertyBag settings;
+    thumbs_[0].tile->WriteProperties(settings);
+    tile->ReadProperties(settings, QStringLiteral("Thumbnail"), font());
+    tile->setSelected(false);
+    tile->setShowButton(true);
+    thumbs_.insert(k, Thumb{tile, QString()});
+    connect(tile, &Tilette::MouseUp, this,
+            [this, k](int16_t, int16_t shift, float, float) { RunGuarded([&] { ThumbnailMouseUp(k, shift); }); });
+    connect(tile, &Tilette::CheckBoxClick, this,
+            [this, k](int32_t& value) { RunGuarded([&] { OnTileCheckBoxClick(k, value); }); }, Qt::DirectConnection);
+    connect(tile, &Tilette::KeyDown, this,
+            [this, k](int16_t code, int16_t shift) { RunGuarded([&] { ThumbnailKeyDown(k, code, shift); }); });
+    connect(tile, &Tilette::DblClick, this, [this, k] { RunGuarded([&] { OpenEditorAt(k); }); });
+    connect(tile, &Tilette::ButtonClick, this, [this, k] { RunGuarded([&] { OpenEditorAt(k); }); });
+    connect(
+        tile, &Tilette::OleDragDrop, this,
+        [this](const QMimeData* data, int32_t&, int16_t, int16_t, float, float) {
+            RunGuarded([&] { DropFiles(data); });
+        },
+        Qt::DirectConnection);
+    return tile;
+}
+
+void frmSelvan::RemoveThumbnail(int k)
+{
+    if (k <= 0 || !thumbs_.contains(k))
+        return;
+    Tilette* tile = thumbs_.take(k).tile;
+    // The tile may be inside its own key event: it goes once that returns.
+    disconnect(tile, nullptr, this, nullptr);
+    tile->hide();
+    tile->deleteLater();
+}
+
+Tilette* frmSelvan::AddPhotoTile(const QString& path)
+{
+    if (const int existing = FindTile(path); existing > 0)
+        return thumbs_[existing].tile;
+    const int before = thumbs_.lastKey();
+    ShowPic(path, -1);
+    return thumbs_.lastKey() > before ? thumbs_.last().tile : nullptr;
+}
+
+void frmSelvan::ThumbnailMouseUp(int index, int16_t shift)
+{
+    if (index <= 0 || !thumbs_.contains(index))
+        return;
+    WaitCursor wait;
+    if (shift != 2) {
+        for (auto it = thumbs_.begin(); it != thumbs_.end(); ++it)
+            if (it.key() != index && it->tile->Selected())
+                it->tile->setSelected(false);
+    }
+    if (shift == 1) {
+        const int lo = std::min(SelectAnchor_, index), hi = std::max(SelectAnchor_, index);
+        for (auto it = thumbs_.begin(); it != thumbs_.end(); ++it)
+            if (it.key() > 0 && it.key() >= lo && it.key() <= hi)
+                it->tile->setSelected(true);
+    }
+    thumbs_[index].tile->setSelected(true);
+    SelectAnchor_ = index;
+    fileNameTag_ = thumbs_[index].tag;
+    CurrentThumb_ = index;
+    lblFileName_->setText(FileNamePart(PathOfTag(fileNameTag_)));
+    if (PreviewMode_)
+        ShowPreviewTab();
+    picFormat_->UpdateFormatPanel();
+}
+
+void frmSelvan::SelectTile(int index) { ThumbnailMouseUp(index, 0); }
+
+void frmSelvan::OnTileMouseUp(int index) { ThumbnailMouseUp(index, 0); }
+
+void frmSelvan::SelectAll()
+{
+    WaitCursor wait;
+    for (int index : photoTileIndexes()) {
+        Tilette* tile = thumbs_[index].tile;
+        tile->setSelected(true);
+        tile->setFocus();
+    }
+    picFormat_->UpdateFormatPanel();
+}
+
+void frmSelvan::OnTileCheckBoxClick(int index, int32_t& value)
+{
+    if (IgnoreCheckBoxClick || !thumbs_.contains(index))
+        return;
+    WaitCursor wait;
+    const QString path = PathOfTag(thumbs_.value(index).tag);
+    if (value != 1) {
+        table_->Odjavi(path, QString());
+        ThumbnailMouseUp(index, 0);
+    } else if (!picFormatMoveClick) {
+        table_->Naroci(path, 0, 0, QString());
+        ThumbnailMouseUp(index, 0);
+    }
+}
+
+void frmSelvan::Form_KeyDown(int16_t keyCode, int16_t /*shift*/)
+{
+    switch (keyCode) {
+    case KeyPageDown:
+        if (!VScroll1_->isHidden())
+            VScroll1_->setValue(std::min(VScroll1_->maximum(), VScroll1_->value() + VScroll1_->height()));
+        break;
+    case KeyPageUp:
+        if (!VScroll1_->isHidden())
+            VScroll1_->setValue(std::max(0, VScroll1_->value() - VScroll1_->height()));
+        break;
+    case KeyEnter: {
+        if (flgNarocilo_->editor()->isVisible())
+            break;
+        QList<int> selected;
+        for (int index : photoTileIndexes())
+            if (thumbs_[index].tile->Selected())
+                selected << index;
+        for (int index : selected) {
+            // Naroci lets window events run: the tile is looked up again after it.
+            if (!thumbs_.contains(index))
+                continue;
+            table_->Naroci(PathOfTag(thumbs_[index].tag), 0, 0, QString());
+            QPointer<Tilette> tile = thumbs_.value(index).tile;
+            if (!tile)
+                continue;
+            picFormatMoveClick = true;
+            tile->setChkValue(1);
+            picFormatMoveClick = false;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void frmSelvan::ThumbnailKeyDown(int /*index*/, int16_t keyCode, int16_t /*shift*/)
+{
+    if (keyCode != KeyDelete && keyCode != KeyBackspace)
+        return;
+    WaitCursor wait;
+    for (int index : photoTileIndexes()) {
+        if (!thumbs_.contains(index) || !thumbs_[index].tile->Selected())
+            continue;
+        table_->Odjavi(PathOfTag(thumbs_[index].tag), QString());
+        RemoveThumbnail(index);
+        lblFileName_->clear();
+        fileNameTag_.clear();
+        CurrentThumb_ = -1;
+    }
+    ArrangeThumbnails();
+    picFormat_->UpdateFormatPanel();
+}
+
+void frmSelvan::OpenEditorAt(int index)
+{
+    if (index <= 0 || !thumbs_.contains(index))
+        return;
+    EditList.clear();
+    for (int i : photoTileIndexes())
+        EditList.append(EditItem{PathOfTag(thumbs_[i].tag), i});
+    if (Hooks().openEditor)
+        Hooks().openEditor(*this, index);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Thumbnails of the photo browser: a photo decoded at the size of a tile's
+// picture area (libjpeg's DCT scaling through QImageReader::setScaledSize),
+// centred on white with its proportions kept. ThumbnailPrefetch decodes a
+// list of them ahead on worker threads; the results are taken in the list's
+// order at the points where they would have been decoded. The workers only
+// decode pixels: they touch no widget and no global.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <future>
+#include <memory>
+#include <vector>
+
+class QThreadPool;
+
+// The photo fitted into box; null when the file cannot be read as a picture.
+QImage LoadThumbnail(const QString& path, QSize box);
+
+class ThumbnailPrefetch {
+public:
+    // workers 0: nothing is decoded ahead, take() decodes on the caller's thread.
+    ThumbnailPrefetch(const QStringList& paths, QSize box, int workers);
+    // Drops what has not started and waits for what runs.
+    ~ThumbnailPrefetch();
+    ThumbnailPrefetch(const ThumbnailPrefetch&) = delete;
+    ThumbnailPrefetch& operator=(const ThumbnailPrefetch&) = delete;
+
+    // The thumbnail of paths[i], waiting for it when it is not ready yet.
+    QImage take(int i);
+
+private:
+    QStringList paths_;
+    QSize box_;
+    std::unique_ptr<QThreadPool> pool_;
+    std::vector<std::shared_future<QImage>> results_;
+};
+
+// Worker threads for decoding ahead: one per core, at most four.
+int DefaultThumbnailWorkers();
