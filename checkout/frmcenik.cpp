@@ -1,6 +1,5 @@
 #include "frmcenik.h"
 
-#include "amounttext.h"
 #include "checkoutsteps.h"
 #include "globals.h"
 #include "helpers.h"

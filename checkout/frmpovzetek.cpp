@@ -1,6 +1,5 @@
 #include "frmpovzetek.h"
 
-#include "amounttext.h"
 #include "checkoutsteps.h"
 #include "frmupload.h"
 #include "globals.h"

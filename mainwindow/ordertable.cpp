@@ -39,8 +39,14 @@ int ClampCopies(double n)
     return r > MaxCopies ? MaxCopies : int(r);
 }
 
-// "#,##0.00" with the default locale's marks; never "-0.00".
-QString Grouped(double v)
+bool IsGroupMark(QChar c, const QString& group)
+{
+    return (group.size() == 1 && c == group[0]) || c == QChar(0x00A0) || c == QChar(0x202F)
+        || c == QChar(0x2009) || c == QChar(u'\'') || c == QChar(0x2019);
+}
+} // namespace
+
+QString AmountText(double v)
 {
     if (!std::isfinite(v) || std::fabs(v) < 0.005)
         v = 0;
@@ -49,14 +55,7 @@ QString Grouped(double v)
     return locale.toString(v, 'f', 2);
 }
 
-bool IsGroupMark(QChar c, const QString& group)
-{
-    return (group.size() == 1 && c == group[0]) || c == QChar(0x00A0) || c == QChar(0x202F)
-        || c == QChar(0x2009) || c == QChar(u'\'') || c == QChar(0x2019);
-}
-} // namespace
-
-QString MoneyText(double amount) { return Grouped(amount) + QLatin1Char(' ') + Currency; }
+QString MoneyText(double amount) { return AmountText(amount) + QLatin1Char(' ') + Currency; }
 
 std::optional<double> ReadMoney(const QString& text)
 {
@@ -100,7 +99,7 @@ std::optional<double> ReadMoney(const QString& text)
 
 QString TotalCaption(double total, double sit)
 {
-    return MoneyText(total) + QStringLiteral("   (") + Grouped(sit) + QStringLiteral(" SIT)");
+    return MoneyText(total) + QStringLiteral("   (") + AmountText(sit) + QStringLiteral(" SIT)");
 }
 
 QString CropString(long long left, long long top, long long width, long long height)

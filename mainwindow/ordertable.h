@@ -42,6 +42,8 @@ struct OrderLine {
 
 // Amount with the default locale's grouping and decimal marks, exactly two
 // decimals, a blank and the lab's Currency.
+// "#,##0.00" with the default locale's marks, never "-0.00".
+QString AmountText(double amount);
 QString MoneyText(double amount);
 // The amount a money text shows: the text before the first blank, with the
 // locale's decimal mark, every grouping mark skipped. Empty when it shows none.
