@@ -57,10 +57,12 @@ inline QByteArray ExifBlock(const QByteArray& date, bool inIfd0 = false)
 // A small JPEG; with a non-empty `app1` that payload goes into an APP1
 // segment right after the start marker. `lengthOverride` > 0 writes that
 // segment length instead of the true one.
-inline QByteArray Jpeg(const QByteArray& app1 = {}, int lengthOverride = 0)
+inline QByteArray Jpeg(const QByteArray& app1 = {}, int lengthOverride = 0, QImage img = {})
 {
-    QImage img(16, 12, QImage::Format_RGB32);
-    img.fill(QColor(90, 140, 200));
+    if (img.isNull()) {
+        img = QImage(16, 12, QImage::Format_RGB32);
+        img.fill(QColor(90, 140, 200));
+    }
     QByteArray jpeg;
     QBuffer buf(&jpeg);
     buf.open(QIODevice::WriteOnly);
