@@ -7,6 +7,7 @@
 #include "singleinstance.h"
 #include "startup.h"
 #include "windowhooks.h"
+#include "zoomwindow.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -25,6 +26,7 @@ int main(int argc, char* argv[])
     app.setQuitOnLastWindowClosed(false);
     auto firstWindowShown = [&app] { app.setQuitOnLastWindowClosed(true); };
     Hooks().openEditor = OpenPhotoEditor;
+    Hooks().showZoom = ShowZoom;
     auto openMainWindow = [firstWindowShown] {
         auto* w = new frmSelvan;
         w->setAttribute(Qt::WA_DeleteOnClose);
