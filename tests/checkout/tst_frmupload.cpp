@@ -31,12 +31,6 @@ Q_DECLARE_METATYPE(MsgResult)
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A photo of noise compresses badly: its size follows its pixel count.
 QString MakeNoiseJpeg(const QString& path, int w, int h, quint32 seed)
 {
@@ -132,7 +126,7 @@ class TstFrmUpload : public QObject {
 
     static QStringList notices(const LocalLab& lab)
     {
-        return QString::fromUtf8(ReadAll(lab.dataDir() + QStringLiteral("/notices.txt")))
+        return QString::fromUtf8(ReadFileBytes(lab.dataDir() + QStringLiteral("/notices.txt")))
             .split(u'\n', Qt::SkipEmptyParts);
     }
 
@@ -181,19 +175,19 @@ class TstFrmUpload : public QObject {
         for (int i = 1; i < UploadFiles.size(); ++i) {
             const QString name = renamed.value(UploadFiles[i].ServerName, UploadFiles[i].ServerName);
             expected.append(name);
-            QVERIFY2(ReadAll(folder + name) == ReadAll(UploadFiles[i].SourcePath), qPrintable(name));
+            QVERIFY2(ReadFileBytes(folder + name) == ReadFileBytes(UploadFiles[i].SourcePath), qPrintable(name));
         }
         QStringList present = QDir(folder).entryList(QDir::Files);
         expected.sort();
         present.sort();
         QCOMPARE(present, expected);
-        QVERIFY(ReadAll(folder + QStringLiteral("summary.htm")).contains("<HTML>"));
-        QVERIFY(ReadAll(folder + order + QStringLiteral(".xml")).contains("<Order ID=\"" + order.toLatin1() + "\""));
+        QVERIFY(ReadFileBytes(folder + QStringLiteral("summary.htm")).contains("<HTML>"));
+        QVERIFY(ReadFileBytes(folder + order + QStringLiteral(".xml")).contains("<Order ID=\"" + order.toLatin1() + "\""));
     }
 
     void verifyNoCredentialShown(const FtpTestServer& srv)
     {
-        const QByteArray log = ReadAll(AppPath + QStringLiteral("Inet.log"));
+        const QByteArray log = ReadFileBytes(AppPath + QStringLiteral("Inet.log"));
         QVERIFY(!log.contains(srv.password().toUtf8()));
         for (const RecordedMessage& m : seams_->messages) {
             QVERIFY(!m.text.contains(srv.password()));
@@ -509,7 +503,7 @@ private slots:
         QCOMPARE(countLines(log, QStringLiteral("MKD 000001")), 1);
         QCOMPARE(notices(lab), QStringList{"id_mzt=1 id_order=000001 l=en"});
         QVERIFY(uploadLeft().isEmpty());
-        QVERIFY(ReadAll(AppPath + QStringLiteral("Inet.log")).contains("InternetWriteFile"));
+        QVERIFY(ReadFileBytes(AppPath + QStringLiteral("Inet.log")).contains("InternetWriteFile"));
         verifyNoCredentialShown(srv);
     }
 
@@ -647,7 +641,7 @@ private slots:
         QVERIFY(uploadLeft().isEmpty());
         QVERIFY(notices(lab).isEmpty());
         QVERIFY(orderFolders(srv).isEmpty());
-        QVERIFY(!ReadAll(AppPath + QStringLiteral("Inet.log")).contains("Wrong-Pw-123"));
+        QVERIFY(!ReadFileBytes(AppPath + QStringLiteral("Inet.log")).contains("Wrong-Pw-123"));
         verifyNoCredentialShown(srv);
     }
 

@@ -5,35 +5,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
-
-namespace {
-
-QByteArray RandomBytes(qint64 n, quint32 seed)
-{
-    QRandomGenerator gen(seed);
-    QByteArray b(n, Qt::Uninitialized);
-    for (qint64 i = 0; i < n; ++i)
-        b[i] = char(gen.generate() & 0xFF);
-    return b;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
-
-} // namespace
 
 class TstFtpLayer : public QObject {
     Q_OBJECT
@@ -41,7 +14,7 @@ class TstFtpLayer : public QObject {
     TestSeams* seams_ = nullptr;
     TempAppDir* app_ = nullptr;
 
-    QByteArray inetLog() const { return ReadAll(AppPath + "Inet.log").replace("<missing>", ""); }
+    QByteArray inetLog() const { return ReadFileBytes(AppPath + "Inet.log"); }
     QList<QByteArray> inetLines() const
     {
         QList<QByteArray> lines = inetLog().split('\n');
@@ -102,7 +75,7 @@ private slots:
         QVERIFY(FtpMakeDir(QStringLiteral("000001")));
         QVERIFY(FtpChangeDir(QStringLiteral("000001")));
         QVERIFY(FtpSendFile(local("summary.htm", "<html/>"), QStringLiteral("summary.htm")));
-        QCOMPARE(ReadAll(srv.root() + "orders/000001/summary.htm"), QByteArray("<html/>"));
+        QCOMPARE(ReadFileOrMissing(srv.root() + "orders/000001/summary.htm"), QByteArray("<html/>"));
         QVERIFY(!QFile::exists(AppPath + "Inet.log"));
         FtpCloseConnection();
         QVERIFY(!FtpIsConnected());
@@ -262,7 +235,7 @@ private slots:
             last = sent;
             return true;
         }));
-        QCOMPARE(ReadAll(srv.root() + "000001_0001.jpg"), bytes);
+        QCOMPARE(ReadFileOrMissing(srv.root() + "000001_0001.jpg"), bytes);
         QCOMPARE(calls, int(bytes.size() / 1000));
         QCOMPARE(last, bytes.size() / 1000 * 1000);
     }
@@ -280,12 +253,12 @@ private slots:
         QVERIFY2(QRegularExpression(": InternetWriteFile error code: (12030 |12003 .*\\(426 )")
                      .match(QString::fromLatin1(line)).hasMatch(),
                  line.constData());
-        QVERIFY(ReadAll(srv.root() + "000001_0003.jpg") != bytes);
+        QVERIFY(ReadFileOrMissing(srv.root() + "000001_0003.jpg") != bytes);
         // A new attempt as the upload window makes it: new session, new login.
         FtpCloseConnection();
         QVERIFY(connectTo(srv));
         QVERIFY(FtpSendFile(path, QStringLiteral("000001_0003.jpg")));
-        QCOMPARE(ReadAll(srv.root() + "000001_0003.jpg"), bytes);
+        QCOMPARE(ReadFileOrMissing(srv.root() + "000001_0003.jpg"), bytes);
     }
 
     void diskFullIsNoSuccess()
@@ -336,7 +309,7 @@ private slots:
         FtpCloseConnection();
         QVERIFY(connectTo(srv));
         QVERIFY(FtpSendFile(path, QStringLiteral("000001_0001.jpg")));
-        QCOMPARE(ReadAll(srv.root() + "000001_0001.jpg"), bytes);
+        QCOMPARE(ReadFileOrMissing(srv.root() + "000001_0001.jpg"), bytes);
     }
 
     void silentServerTimesOut()

@@ -23,12 +23,6 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Records every request and answers it from a script.
 class FakeTransport : public HttpTransport {
 public:
@@ -212,7 +206,7 @@ private slots:
         QVERIFY2(lab.isRunning(), qPrintable(lab.errorText()));
         ServiceBaseAddress = lab.baseAddress();
         presetUserKeys();
-        const QByteArray before = ReadAll(ConfigIniPath);
+        const QByteArray before = ReadFileBytes(ConfigIniPath);
         frmPrijava w;
         w.show();
         fillLogin(w, number, password);
@@ -224,7 +218,7 @@ private slots:
         QCOMPARE(m.icon, MsgIcon::None);
         QCOMPARE(m.buttons, MsgButtons::Ok);
         QVERIFY(UserId.isEmpty());
-        QCOMPARE(ReadAll(ConfigIniPath), before);
+        QCOMPARE(ReadFileBytes(ConfigIniPath), before);
         QVERIFY(w.isVisible());
         QVERIFY(w.isEnabled());
         QVERIFY(!w.LoginBusy());
@@ -352,7 +346,7 @@ private slots:
         }
         QVERIFY(files.contains(ConfigIniPath));
         for (const QString& file : files) {
-            const QByteArray bytes = ReadAll(file);
+            const QByteArray bytes = ReadFileBytes(file);
             for (const QByteArray& form : forms)
                 QVERIFY2(!bytes.contains(form), qPrintable(file));
         }

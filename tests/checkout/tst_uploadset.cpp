@@ -32,12 +32,6 @@ QString MakeJpeg(const QString& path, QSize size, QRgb colour)
     return path;
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString GoldenPath(const QString& name) { return SourceDir() + QStringLiteral("/tests/checkout/golden/") + name; }
 
 // Compares bytes exactly; LUMORA_UPDATE_GOLDEN=1 rewrites the golden file instead.
@@ -49,7 +43,7 @@ void CompareGolden(const QByteArray& actual, const QString& name)
         f.write(actual);
         return;
     }
-    const QByteArray golden = ReadAll(GoldenPath(name));
+    const QByteArray golden = ReadFileBytes(GoldenPath(name));
     QVERIFY2(!golden.isEmpty(), qPrintable(QStringLiteral("missing golden file ") + name));
     if (actual != golden) {
         qsizetype at = 0;
@@ -487,10 +481,10 @@ void TstUploadSet::golden()
     expected.sort();
     QCOMPARE(QDir(UploadFolder()).entryList(QDir::Files, QDir::Name), expected);
     for (int i = 1; i < UploadFiles.size(); ++i)
-        QCOMPARE(ReadAll(UploadFolder() + UploadFiles[i].ServerName), ReadAll(UploadFiles[i].SourcePath));
+        QCOMPARE(ReadFileBytes(UploadFolder() + UploadFiles[i].ServerName), ReadFileBytes(UploadFiles[i].SourcePath));
 
-    CompareGolden(ReadAll(UploadFolder() + QStringLiteral("summary.htm")), name + QStringLiteral("_summary.htm"));
-    CompareGolden(ReadAll(UploadFolder() + xmlName), name + QStringLiteral(".xml"));
+    CompareGolden(ReadFileBytes(UploadFolder() + QStringLiteral("summary.htm")), name + QStringLiteral("_summary.htm"));
+    CompareGolden(ReadFileBytes(UploadFolder() + xmlName), name + QStringLiteral(".xml"));
 }
 
 void TstUploadSet::copyFailureReported()
@@ -517,7 +511,7 @@ void TstUploadSet::copyFailureReported()
     QVERIFY(result.errors[1].startsWith(QDir::toNativeSeparators(folder) + QStringLiteral(": ")));
     QVERIFY(result.errors[0].size() > missing.size() + 2); // carries the system's description
     QCOMPARE(QDir(UploadFolder()).entryList(QDir::Files), QStringList{QStringLiteral("000200_0002.jpg")});
-    QCOMPARE(ReadAll(UploadFolder() + QStringLiteral("000200_0002.jpg")), ReadAll(good));
+    QCOMPARE(ReadFileBytes(UploadFolder() + QStringLiteral("000200_0002.jpg")), ReadFileBytes(good));
     QCOMPARE(host.pointer, QList<bool>{true}); // the caller restores it
     QCOMPARE(host.events, 0);
     QCOMPARE(table.TextMatrix(1, ColCrop), QString());

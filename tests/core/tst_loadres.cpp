@@ -1,4 +1,5 @@
 #include "loadres.h"
+#include "testsupport.h"
 
 #include "../platform/pefixture.h"
 
@@ -16,19 +17,6 @@ enum class Call { Text, Bitmap, NoBitmap, Kind6, Save, SaveMissing, SaveEmpty, H
                   Wave, NoWave, NotWave, AnyPicture };
 const char* const kCallNames[] = {"text", "bitmap", "no bitmap", "kind 6", "save", "save missing", "save empty",
                                   "html", "html missing", "html empty", "wave", "no wave", "not wave", "any picture"};
-
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Restores TMPDIR when a test ends.
 struct TmpDirOverride {
@@ -87,21 +75,21 @@ void TstLoadRes::initTestCase()
     QVERIFY(dir_.isValid());
     QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
     const QByteArray good = PeFixture(QStringLiteral("x64"));
-    Write(dllPath(Dll::Good), good);
-    Write(dllPath(Dll::Pe32), PeFixture(QStringLiteral("x86")));
+    WriteFile(dllPath(Dll::Good), good);
+    WriteFile(dllPath(Dll::Pe32), PeFixture(QStringLiteral("x86")));
     QByteArray b = good;
     b.replace(0, 2, "XX");
-    Write(dllPath(Dll::Corrupt), b);
-    Write(dllPath(Dll::Truncated), good.left(good.size() / 2));
+    WriteFile(dllPath(Dll::Corrupt), b);
+    WriteFile(dllPath(Dll::Truncated), good.left(good.size() / 2));
     b = good;
     PeLoopRoot(b);
-    Write(dllPath(Dll::LoopedRoot), b);
+    WriteFile(dllPath(Dll::LoopedRoot), b);
     b = good;
     PeSetU32(b, PeMarkerEntry(good), 0x7FFF0000);
-    Write(dllPath(Dll::Unmapped), b);
+    WriteFile(dllPath(Dll::Unmapped), b);
     b = good;
     PeSetU32(b, PeMarkerEntry(good) + 4, 0x00FFFFFF);
-    Write(dllPath(Dll::OutOfFile), b);
+    WriteFile(dllPath(Dll::OutOfFile), b);
 }
 
 void TstLoadRes::texts_data()
@@ -239,7 +227,7 @@ void TstLoadRes::errors()
         case Call::Kind6: QVERIFY(res.LoadPictureFromDLL(101, 6).isNull()); break;
         case Call::Save:
             QVERIFY(res.SaveAnyResource(603, QStringLiteral("10"), out));
-            QCOMPARE(Read(out), QByteArray(933, char(0xA5)));
+            QCOMPARE(ReadFileBytes(out), QByteArray(933, char(0xA5)));
             break;
         case Call::SaveMissing: res.SaveAnyResource(604, QStringLiteral("10"), out); break;
         case Call::SaveEmpty: res.SaveAnyResource(601, QStringLiteral("#10"), out); break;
@@ -276,9 +264,9 @@ void TstLoadRes::saveAnyResourceReplacesFile()
     LoadRes res;
     res.setDllName(dllPath(Dll::Good));
     const QString out = dir_.filePath(QStringLiteral("page.htm"));
-    Write(out, QByteArray(5000, 'x'));
+    WriteFile(out, QByteArray(5000, 'x'));
     QVERIFY(res.SaveAnyResource(602, QStringLiteral("10"), out));
-    QCOMPARE(Read(out), QByteArray("<p>Pozdrav</p>"));
+    QCOMPARE(ReadFileBytes(out), QByteArray("<p>Pozdrav</p>"));
     QCOMPARE(res.LoadHtmlFromDLL(602, QStringLiteral("#10")), QStringLiteral("<p>Pozdrav</p>"));
 }
 
@@ -305,7 +293,7 @@ void TstLoadRes::unwritableTargets()
 {
     // A regular file where a folder should be: nothing can be created below it.
     const QString notADir = dir_.filePath(QStringLiteral("plain.txt"));
-    Write(notADir, "x");
+    WriteFile(notADir, "x");
     LoadRes res;
     res.setDllName(dllPath(Dll::Good));
     const auto number = [](const std::function<void()>& f) {
@@ -330,18 +318,18 @@ void TstLoadRes::replacedLibraryIsReadAgain()
 {
     const QString path = dir_.filePath(QStringLiteral("replaced.dll"));
     const QByteArray good = PeFixture(QStringLiteral("x64"));
-    Write(path, good);
+    WriteFile(path, good);
     LoadRes res;
     res.setDllName(path);
     QCOMPARE(res.LoadStringFromDLL(16), QStringLiteral("sixteen"));
-    Write(path, good.left(good.size() - 100));
+    WriteFile(path, good.left(good.size() - 100));
     try {
         res.LoadStringFromDLL(16);
         QFAIL("the damaged file was not read");
     } catch (const LoadResError& e) {
         QCOMPARE(e.number, 27001);
     }
-    Write(path, good);
+    WriteFile(path, good);
     QCOMPARE(res.LoadStringFromDLL(16), QStringLiteral("sixteen"));
     QFile::remove(path);
     try {
@@ -360,7 +348,7 @@ void TstLoadRes::damagedCopiesNeverCrash()
     int n = 0, errors = 0;
     const auto tryAll = [&](const QByteArray& bytes) {
         const QString path = tmp.filePath(QStringLiteral("%1.dll").arg(n++));
-        Write(path, bytes);
+        WriteFile(path, bytes);
         LoadRes res;
         res.setDllName(path);
         for (int id : {1, 16, 1001}) {

@@ -14,12 +14,6 @@
 #include <QTest>
 
 namespace {
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 const QByteArray kOldSettings = "[PriceList]\r\nCurrency=OLD\r\nFormatCount=1\r\n[Format_1]\r\nLabel=9x13\r\nPrice=0,5\r\n";
 } // namespace
 
@@ -61,11 +55,11 @@ void TstStartUp::refreshSucceeds()
     QVERIFY(LabIniRefreshed);
     const HttpReply reply = HttpGet(lab.baseAddress() + "give_mzt.php?id_mzt=1");
     QVERIFY(reply.ok && !reply.body.isEmpty());
-    QCOMPARE(readAll(app.file("Lumora.ini")), reply.body + "\r\n");
-    QVERIFY(readAll(app.file("config.ini")).contains("RefreshDate=05032007\r\n"));
-    QCOMPARE(readAll(app.file("splash.jpg")), HttpGet(lab.baseAddress() + "splash/splash_1.jpg").body);
-    QCOMPARE(readAll(app.file("header.bmp")), HttpGet(lab.baseAddress() + "splash/header_1.bmp").body);
-    QVERIFY(!readAll(app.file("splash.jpg")).isEmpty());
+    QCOMPARE(ReadFileOrMissing(app.file("Lumora.ini")), reply.body + "\r\n");
+    QVERIFY(ReadFileOrMissing(app.file("config.ini")).contains("RefreshDate=05032007\r\n"));
+    QCOMPARE(ReadFileOrMissing(app.file("splash.jpg")), HttpGet(lab.baseAddress() + "splash/splash_1.jpg").body);
+    QCOMPARE(ReadFileOrMissing(app.file("header.bmp")), HttpGet(lab.baseAddress() + "splash/header_1.bmp").body);
+    QVERIFY(!ReadFileOrMissing(app.file("splash.jpg")).isEmpty());
     QVERIFY(!Formats.isEmpty());
 }
 
@@ -87,8 +81,8 @@ void TstStartUp::refreshFails()
     TempAppDir app(true);
     Res.setDllName(app.file("Language.dll"));
     app.write("Lumora.ini", kOldSettings);
-    const QByteArray splash = readAll(app.file("splash.jpg"));
-    const QByteArray config = readAll(app.file("config.ini"));
+    const QByteArray splash = ReadFileOrMissing(app.file("splash.jpg"));
+    const QByteArray config = ReadFileOrMissing(app.file("config.ini"));
     TestSeams ui;
     ServiceBaseAddress = unreachable ? QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort()) : lab.baseAddress();
     LabId = 1;
@@ -101,9 +95,9 @@ void TstStartUp::refreshFails()
     QCOMPARE(ui.messages[0].text, ResText(1013).replace("&nl", "\r", Qt::CaseInsensitive));
     QCOMPARE(ui.messages[0].title, ResText(1001));
     QVERIFY(!LabIniRefreshed);
-    QCOMPARE(readAll(app.file("Lumora.ini")), kOldSettings);
-    QCOMPARE(readAll(app.file("splash.jpg")), splash);
-    QCOMPARE(readAll(app.file("config.ini")), config);
+    QCOMPARE(ReadFileOrMissing(app.file("Lumora.ini")), kOldSettings);
+    QCOMPARE(ReadFileOrMissing(app.file("splash.jpg")), splash);
+    QCOMPARE(ReadFileOrMissing(app.file("config.ini")), config);
     QCOMPARE(Currency, QStringLiteral("OLD"));
     QCOMPARE(Formats.size(), 1);
 }

@@ -2,6 +2,7 @@
 #include "frmselvan.h"
 #include "globals.h"
 #include "loadres.h"
+#include "selvanfixture.h"
 #include "settings.h"
 #include "testsupport.h"
 #include "tilette.h"
@@ -19,14 +20,6 @@
 #include <memory>
 
 namespace {
-FormatInfo Format(const QString& label, float price)
-{
-    FormatInfo f;
-    f.Label = label;
-    f.Price = price;
-    return f;
-}
-
 QVector<FormatInfo> SevenFormats()
 {
     return {Format("9x13", 0.2f), Format("10x15", 0.25f), Format("13x18", 0.5f), Format("15x21", 0.9f),
@@ -62,8 +55,11 @@ QRect GeometryOf(const QWidget& w, const char* name)
 }
 } // namespace
 
-class TstFrmSelvan : public QObject {
+class TstFrmSelvan : public QObject, public SelvanFixture {
     Q_OBJECT
+public:
+    TstFrmSelvan() : SelvanFixture(QSize(1024, 768)) {}
+
 private slots:
     void init();
     void cleanup();
@@ -84,22 +80,11 @@ private slots:
     void resizeClearsTheSelection();
     void scrollingToALinePhoto();
     void screenshot();
-
-private:
-    std::unique_ptr<frmSelvan> openWindow(QSize size = QSize(1024, 768));
-
-    std::unique_ptr<TempAppDir> app_;
-    std::unique_ptr<TestSeams> seams_;
 };
 
 void TstFrmSelvan::init()
 {
-    ResetGlobals();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    app_ = std::make_unique<TempAppDir>(true);
-    Res.setDllName(app_->file("Language.dll"));
-    seams_ = std::make_unique<TestSeams>();
-    Currency = QStringLiteral("EUR");
+    initSelvan();
     EuroRate = 239.64f;
     WarnLowResolution = false;
     Formats = SevenFormats();
@@ -107,19 +92,7 @@ void TstFrmSelvan::init()
 
 void TstFrmSelvan::cleanup()
 {
-    seams_.reset();
-    app_.reset();
-}
-
-std::unique_ptr<frmSelvan> TstFrmSelvan::openWindow(QSize size)
-{
-    auto w = std::make_unique<frmSelvan>();
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get()))
-        return nullptr;
-    w->resize(size);
-    QCoreApplication::processEvents();
-    return w;
+    cleanupSelvan();
 }
 
 void TstFrmSelvan::controlsAt1024x768_data()

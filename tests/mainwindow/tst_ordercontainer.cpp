@@ -65,19 +65,6 @@ QByteArray MakeContainer(const QList<Stored>& files)
     return out;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Every file below a folder, relative to it.
 QStringList AllFiles(const QString& root)
 {
@@ -153,7 +140,7 @@ void TstOrderContainer::goldenLayout()
     expected += QByteArray::fromHex("1e000000") + QByteArray::fromHex("070c0000") + "order.txt       ";
     QCOMPARE(expected.size(), 78);
     expected += a + b + order;
-    const QByteArray written = ReadFile(container);
+    const QByteArray written = ReadFileBytes(container);
     QCOMPARE(written.size(), 3108);
     QCOMPARE(written, expected);
     QVERIFY(QFile::exists(src + "a.jpg")); // sources stay unless asked
@@ -163,15 +150,15 @@ void TstOrderContainer::goldenLayout()
     const UnpackResult r = ReadContainer(container, out + "/");
     QCOMPARE(r.status, UnpackResult::Ok);
     QCOMPARE(r.written, QStringList({"0001.jpg", "0002.jpeg", "order.txt"}));
-    QCOMPARE(ReadFile(out + "/0001.jpg"), a);
-    QCOMPARE(ReadFile(out + "/0002.jpeg"), b);
-    QCOMPARE(ReadFile(out + "/order.txt"), order);
+    QCOMPARE(ReadFileBytes(out + "/0001.jpg"), a);
+    QCOMPARE(ReadFileBytes(out + "/0002.jpeg"), b);
+    QCOMPARE(ReadFileBytes(out + "/order.txt"), order);
     QVERIFY(seams_->messages.isEmpty());
 
     // Packing the restored files again gives the same bytes.
     const QString again = root() + QStringLiteral("again.svo");
     QVERIFY(PackFiles({out + "/", out + "/", out + "/"}, {"0001.jpg", "0002.jpeg", "order.txt"}, again, false).ok);
-    QCOMPARE(ReadFile(again), expected);
+    QCOMPARE(ReadFileBytes(again), expected);
 }
 
 void TstOrderContainer::entryNames_data()
@@ -219,23 +206,23 @@ void TstOrderContainer::emptyFilesAndSingleEntry()
     WriteFile(root() + "order.txt", QByteArray("x"));
     const QString container = root() + "c.svo";
     QVERIFY(PackFiles({root(), root()}, {"empty.jpg", "order.txt"}, container, false).ok);
-    QCOMPARE(ReadFile(container), MakeContainer({{"0001.jpg", {}}, {"order.txt", "x"}}));
+    QCOMPARE(ReadFileBytes(container), MakeContainer({{"0001.jpg", {}}, {"order.txt", "x"}}));
 
     const QString single = root() + "single.svo";
     QVERIFY(PackFiles({root()}, {"order.txt"}, single, false).ok);
-    QCOMPARE(ReadFile(single), MakeContainer({{"order.txt", "x"}}));
+    QCOMPARE(ReadFileBytes(single), MakeContainer({{"order.txt", "x"}}));
 
     QVERIFY(QDir().mkpath(root() + "out"));
     QCOMPARE(ReadContainer(container, root() + "out").status, UnpackResult::Ok);
     QVERIFY(QFile::exists(root() + "out/0001.jpg"));
     QCOMPARE(QFileInfo(root() + "out/0001.jpg").size(), 0);
-    QCOMPARE(ReadFile(root() + "out/order.txt"), QByteArray("x"));
+    QCOMPARE(ReadFileBytes(root() + "out/order.txt"), QByteArray("x"));
 
     // Deleting the sources happens only after the container was written.
     QVERIFY(PackFiles({root(), root()}, {"empty.jpg", "order.txt"}, root() + "del.svo", true).ok);
     QVERIFY(!QFile::exists(root() + "empty.jpg"));
     QVERIFY(!QFile::exists(root() + "order.txt"));
-    QCOMPARE(ReadFile(root() + "del.svo"), ReadFile(container));
+    QCOMPARE(ReadFileBytes(root() + "del.svo"), ReadFileBytes(container));
 }
 
 void TstOrderContainer::readsHandMadeContainer()
@@ -256,8 +243,8 @@ void TstOrderContainer::readsHandMadeContainer()
     // No trailing separator: the files go into the folder, not beside it.
     const UnpackResult r = ReadContainer(root() + "hand.svo", root() + "target");
     QCOMPARE(r.status, UnpackResult::Ok);
-    QCOMPARE(ReadFile(root() + "target/0001.jpg"), first);
-    QCOMPARE(ReadFile(root() + "target/" + QString::fromUtf8("čorder.txt")), second);
+    QCOMPARE(ReadFileBytes(root() + "target/0001.jpg"), first);
+    QCOMPARE(ReadFileBytes(root() + "target/" + QString::fromUtf8("čorder.txt")), second);
     QCOMPARE(AllFiles(root()), QStringList({"hand.svo", "target/0001.jpg", QString::fromUtf8("target/čorder.txt")}));
 }
 
@@ -402,7 +389,7 @@ void TstOrderContainer::failedPackKeepsEarlierFile()
     const PackResult r = PackFiles({root(), root()}, {photo, "order.txt"}, path, false);
     QVERIFY(!r.ok);
     QVERIFY(!r.error.isEmpty());
-    QCOMPARE(ReadFile(root() + "earlier.svo"), earlier);
+    QCOMPARE(ReadFileBytes(root() + "earlier.svo"), earlier);
     QVERIFY(!QFile::exists(root() + "missing"));
     QFile::setPermissions(root() + "earlier.svo", QFile::ReadOwner | QFile::WriteOwner);
     // No temporary file is left behind either.
@@ -420,7 +407,7 @@ void TstOrderContainer::entryLimit()
         names << name;
     }
     QVERIFY(PackFiles(folders, names, root() + "full.svo", false).ok);
-    const QByteArray full = ReadFile(root() + "full.svo");
+    const QByteArray full = ReadFileBytes(root() + "full.svo");
     QCOMPARE(qFromLittleEndian<int16_t>(full.constData()), int16_t(MaxContainerEntries));
     QCOMPARE(qFromLittleEndian<int32_t>(full.constData() + 6 + 4), 24 * MaxContainerEntries + 7);
 

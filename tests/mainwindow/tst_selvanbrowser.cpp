@@ -2,6 +2,7 @@
 #include "globals.h"
 #include "helpers.h"
 #include "loadres.h"
+#include "selvanfixture.h"
 #include "settings.h"
 #include "testsupport.h"
 #include "thumbloader.h"
@@ -24,14 +25,6 @@
 #include <memory>
 
 namespace {
-FormatInfo Format(const QString& label, float price)
-{
-    FormatInfo f;
-    f.Label = label;
-    f.Price = price;
-    return f;
-}
-
 // A small JPEG of one colour.
 void WritePhoto(const QString& path, QColor colour, QSize size = QSize(90, 60))
 {
@@ -68,8 +61,11 @@ void Drop(QWidget* target, QMimeData* data)
 }
 } // namespace
 
-class TstSelvanBrowser : public QObject {
+class TstSelvanBrowser : public QObject, public SelvanFixture {
     Q_OBJECT
+public:
+    TstSelvanBrowser() : SelvanFixture(QSize(800, 600)) {}
+
 private slots:
     void init();
     void cleanup();
@@ -95,21 +91,12 @@ private slots:
     void pageKeys();
 
 private:
-    std::unique_ptr<frmSelvan> openWindow(QSize size = QSize(800, 600));
     QStringList photos(int n, const QString& prefix = QStringLiteral("p"));
-
-    std::unique_ptr<TempAppDir> app_;
-    std::unique_ptr<TestSeams> seams_;
 };
 
 void TstSelvanBrowser::init()
 {
-    ResetGlobals();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    app_ = std::make_unique<TempAppDir>(true);
-    Res.setDllName(app_->file("Language.dll"));
-    seams_ = std::make_unique<TestSeams>();
-    Currency = QStringLiteral("EUR");
+    initSelvan();
     WarnLowResolution = false;
     Formats = {Format("9x13", 0.2f), Format("10x15", 0.25f), Format("13x18", 0.5f)};
     Hooks() = WindowHooks();
@@ -118,19 +105,7 @@ void TstSelvanBrowser::init()
 void TstSelvanBrowser::cleanup()
 {
     Hooks() = WindowHooks();
-    seams_.reset();
-    app_.reset();
-}
-
-std::unique_ptr<frmSelvan> TstSelvanBrowser::openWindow(QSize size)
-{
-    auto w = std::make_unique<frmSelvan>();
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get()))
-        return nullptr;
-    w->resize(size);
-    QCoreApplication::processEvents();
-    return w;
+    cleanupSelvan();
 }
 
 QStringList TstSelvanBrowser::photos(int n, const QString& prefix)

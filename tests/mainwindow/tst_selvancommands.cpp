@@ -9,6 +9,7 @@
 #include "messages.h"
 #include "ordergrid.h"
 #include "selvancommands.h"
+#include "selvanfixture.h"
 #include "settings.h"
 #include "testsupport.h"
 #include "tilette.h"
@@ -29,14 +30,6 @@
 #include <memory>
 
 namespace {
-FormatInfo Format(const QString& label, float price)
-{
-    FormatInfo f;
-    f.Label = label;
-    f.Price = price;
-    return f;
-}
-
 void MoveOver(QWidget* w, QPoint pos)
 {
     QMouseEvent me(QEvent::MouseMove, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::NoButton, Qt::NoButton,
@@ -49,12 +42,6 @@ void WritePhoto(const QString& path)
     QImage img(300, 200, QImage::Format_RGB32);
     img.fill(QColor(40, 120, 200));
     img.save(path, "JPG");
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Each zone by its word and its bounds as offsets from the left/top or, where
@@ -79,8 +66,11 @@ const ZoneEdges kZones[] = {
 
 Q_DECLARE_METATYPE(MsgResult)
 
-class TstSelvanCommands : public QObject {
+class TstSelvanCommands : public QObject, public SelvanFixture {
     Q_OBJECT
+public:
+    TstSelvanCommands() : SelvanFixture(QSize(800, 600)) {}
+
 private slots:
     void init();
     void cleanup();
@@ -109,23 +99,15 @@ private slots:
     void screenshotWithMenu();
 
 private:
-    std::unique_ptr<frmSelvan> openWindow(QSize size = QSize(800, 600));
     // A photo with one line of 10x15, so the total is above zero.
     QString addOrderLine(frmSelvan& w);
 
-    std::unique_ptr<TempAppDir> app_;
-    std::unique_ptr<TestSeams> seams_;
     QStringList hookCalls_;
 };
 
 void TstSelvanCommands::init()
 {
-    ResetGlobals();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    app_ = std::make_unique<TempAppDir>(true);
-    Res.setDllName(app_->file("Language.dll"));
-    seams_ = std::make_unique<TestSeams>();
-    Currency = QStringLiteral("EUR");
+    initSelvan();
     EuroRate = 239.64f;
     Formats = {Format("9x13", 0.2f), Format("10x15", 0.25f), Format("13x18", 0.5f)};
     hookCalls_.clear();
@@ -138,19 +120,7 @@ void TstSelvanCommands::init()
 void TstSelvanCommands::cleanup()
 {
     Hooks() = WindowHooks();
-    seams_.reset();
-    app_.reset();
-}
-
-std::unique_ptr<frmSelvan> TstSelvanCommands::openWindow(QSize size)
-{
-    auto w = std::make_unique<frmSelvan>();
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get()))
-        return nullptr;
-    w->resize(size);
-    QCoreApplication::processEvents();
-    return w;
+    cleanupSelvan();
 }
 
 QString TstSelvanCommands::addOrderLine(frmSelvan& w)
@@ -414,7 +384,7 @@ void TstSelvanCommands::send()
     QVERIFY(w);
     if (withLine)
         addOrderLine(*w);
-    const QByteArray config = ReadAll(app_->file("config.ini"));
+    const QByteArray config = ReadFileBytes(app_->file("config.ini"));
 
     w->RunButtonCommand("Poslji");
 
@@ -439,16 +409,16 @@ void TstSelvanCommands::send()
     const bool downloaded = messages.contains(1056);
     QCOMPARE(LabIniRefreshed, refreshed || downloaded);
     if (downloaded) {
-        QVERIFY(ReadAll(app_->file("config.ini")).contains("RefreshDate=05032007\r\n"));
-        QCOMPARE(ReadAll(app_->file("Lumora.ini")), HttpGet(lab.baseAddress() + "give_mzt.php?id_mzt=1").body + "\r\n");
+        QVERIFY(ReadFileBytes(app_->file("config.ini")).contains("RefreshDate=05032007\r\n"));
+        QCOMPARE(ReadFileBytes(app_->file("Lumora.ini")), HttpGet(lab.baseAddress() + "give_mzt.php?id_mzt=1").body + "\r\n");
         // The lab's 10x15 costs 0.35: the line follows the reloaded price.
         QCOMPARE(Formats.size(), 5);
         QCOMPARE(w->table()->TextMatrix(1, ColUnitPrice), MoneyText(0.35));
         QCOMPARE(w->table()->TextMatrix(1, ColAmount), MoneyText(0.70));
         QCOMPARE(w->formatPanel()->markerCount(), 5);
     } else {
-        QCOMPARE(ReadAll(app_->file("Lumora.ini")), QByteArray("[old]\r\n"));
-        QCOMPARE(ReadAll(app_->file("config.ini")), config);
+        QCOMPARE(ReadFileBytes(app_->file("Lumora.ini")), QByteArray("[old]\r\n"));
+        QCOMPARE(ReadFileBytes(app_->file("config.ini")), config);
         QCOMPARE(Formats.size(), 3);
     }
 }

@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "ordercontainer.h"
 #include "paths.h"
+#include "selvanfixture.h"
 #include "testsupport.h"
 #include "tilette.h"
 
@@ -22,14 +23,6 @@
 #include <memory>
 
 namespace {
-FormatInfo Format(const QString& label, float price)
-{
-    FormatInfo f;
-    f.Label = label;
-    f.Price = price;
-    return f;
-}
-
 QVector<FormatInfo> ThreeFormats() { return {Format("9x13", 0.2f), Format("10x15", 0.25f), Format("13x18", 0.5f)}; }
 
 void WritePhoto(const QString& path, QColor colour, const char* format = "JPG")
@@ -39,24 +32,11 @@ void WritePhoto(const QString& path, QColor colour, const char* format = "JPG")
     QVERIFY(img.save(path, format));
 }
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 // Names and contents of a container's entries, in directory order.
 QList<QPair<QString, QByteArray>> Entries(const QString& container)
 {
     QList<QPair<QString, QByteArray>> out;
-    const QByteArray c = ReadFile(container);
+    const QByteArray c = ReadFileBytes(container);
     if (c.size() < 6)
         return out;
     const int count = qFromLittleEndian<int16_t>(c.constData());
@@ -120,7 +100,7 @@ QByteArray MakeContainer(const QList<QPair<QByteArray, QByteArray>>& files)
 }
 } // namespace
 
-class TstSelvanOrders : public QObject {
+class TstSelvanOrders : public QObject, public SelvanFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -144,24 +124,15 @@ private slots:
     void clicksIgnoredWhileSaving();
 
 private:
-    std::unique_ptr<frmSelvan> openWindow();
     // Tiles for a.jpg and b.jpg and the lines (a, 10x15, 2), (b, 10x15, 1), (a, 13x18, 1, crop).
     void makeOrder(frmSelvan& w);
     QString photos() const { return app_->file("photos/"); }
     QString temp() const { return app_->file("temp/"); }
-
-    std::unique_ptr<TempAppDir> app_;
-    std::unique_ptr<TestSeams> seams_;
 };
 
 void TstSelvanOrders::init()
 {
-    ResetGlobals();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    app_ = std::make_unique<TempAppDir>(true);
-    Res.setDllName(app_->file("Language.dll"));
-    seams_ = std::make_unique<TestSeams>();
-    Currency = QStringLiteral("EUR");
+    initSelvan();
     EuroRate = 239.64f;
     WarnLowResolution = false;
     Formats = ThreeFormats();
@@ -172,18 +143,7 @@ void TstSelvanOrders::init()
 
 void TstSelvanOrders::cleanup()
 {
-    seams_.reset();
-    app_.reset();
-}
-
-std::unique_ptr<frmSelvan> TstSelvanOrders::openWindow()
-{
-    auto w = std::make_unique<frmSelvan>();
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get()))
-        return nullptr;
-    QCoreApplication::processEvents();
-    return w;
+    cleanupSelvan();
 }
 
 void TstSelvanOrders::makeOrder(frmSelvan& w)
@@ -217,8 +177,8 @@ void TstSelvanOrders::saveWritesEachPhotoOnce()
     QVERIFY(seams_->messages.isEmpty());
     QCOMPARE(w->findChild<QLabel*>("lblNarocilo")->text(), ResText(1053) + " mine.svo");
     QCOMPARE(EntryNames(file), QStringList({"0001.jpg", "0002.jpg", "order.txt"}));
-    QCOMPARE(EntryData(file, "0001.jpg"), ReadFile(photos() + "a.jpg"));
-    QCOMPARE(EntryData(file, "0002.jpg"), ReadFile(photos() + "b.jpg"));
+    QCOMPARE(EntryData(file, "0001.jpg"), ReadFileBytes(photos() + "a.jpg"));
+    QCOMPARE(EntryData(file, "0002.jpg"), ReadFileBytes(photos() + "b.jpg"));
     QCOMPARE(EntryData(file, "order.txt"),
              QByteArray("0001.jpg; 10x15; 2; ; \r\n"
                         "0002.jpg; 10x15; 1; ; \r\n"
@@ -251,7 +211,7 @@ void TstSelvanOrders::saveAsAndCancelledDialog()
     QVERIFY(w->SaveOrderAs());
     QCOMPARE(w->OrderFile(), app_->file("second.svo"));
     QCOMPARE(w->findChild<QLabel*>("lblNarocilo")->text(), ResText(1053) + " second.svo");
-    QCOMPARE(ReadFile(app_->file("first.svo")), ReadFile(app_->file("second.svo")));
+    QCOMPARE(ReadFileBytes(app_->file("first.svo")), ReadFileBytes(app_->file("second.svo")));
     QVERIFY(seams_->messages.isEmpty());
 }
 
@@ -269,7 +229,7 @@ void TstSelvanOrders::pathsDifferingInCase()
     // Where case matters these are two photos, and each keeps its own picture.
     if (twoFiles) {
         QCOMPARE(EntryNames(file), QStringList({"0001.jpg", "0002.JPG", "order.txt"}));
-        QCOMPARE(EntryData(file, "0002.JPG"), ReadFile(photos() + "A.JPG"));
+        QCOMPARE(EntryData(file, "0002.JPG"), ReadFileBytes(photos() + "A.JPG"));
     } else {
         QCOMPARE(EntryNames(file), QStringList({"0001.jpg", "order.txt"}));
     }
@@ -325,7 +285,7 @@ void TstSelvanOrders::saveThenOpenRestores()
     const QString again = app_->file("again.svo");
     QVERIFY(v->SaveOrderAs(again));
     QCOMPARE(EntryData(again, "order.txt"), firstText);
-    QCOMPARE(ReadFile(again), ReadFile(file));
+    QCOMPARE(ReadFileBytes(again), ReadFileBytes(file));
 }
 
 void TstSelvanOrders::emptyOrderRoundTrip()
@@ -417,7 +377,7 @@ void TstSelvanOrders::failedSaveKeepsEarlierFile()
     QVERIFY(w->table()->OrderChanged());
     // The chosen path stays, so the next Save tries the same file.
     QCOMPARE(w->OrderFile(), path);
-    QCOMPARE(ReadFile(app_->file("kept.svo")), earlier);
+    QCOMPARE(ReadFileBytes(app_->file("kept.svo")), earlier);
     QVERIFY(!QFile::exists(app_->file("missing")));
     QFile::setPermissions(app_->file("kept.svo"), QFile::ReadOwner | QFile::WriteOwner);
 }
@@ -522,7 +482,7 @@ void TstSelvanOrders::openHostileContainer()
     QVERIFY(w);
     makeOrder(*w);
     QVERIFY(w->SaveOrderAs(app_->file("keep.svo")));
-    const QByteArray photo = ReadFile(photos() + "a.jpg");
+    const QByteArray photo = ReadFileBytes(photos() + "a.jpg");
     const QString outside = app_->file("evil.jpg");
 
     // An entry that climbs out of the folder: the reader refuses the whole container.
@@ -560,7 +520,7 @@ void TstSelvanOrders::openStopsAtBadCopies()
 {
     auto w = openWindow();
     QVERIFY(w);
-    const QByteArray photo = ReadFile(photos() + "a.jpg");
+    const QByteArray photo = ReadFileBytes(photos() + "a.jpg");
     const QString file = app_->file("copies.svo");
     // Lines end at CR or CR LF; blank and unknown-format lines are skipped.
     WriteFile(file, MakeContainer({{"0001.jpg", photo},

@@ -1,6 +1,7 @@
 #include "frmselvan.h"
 #include "globals.h"
 #include "loadres.h"
+#include "selvanfixture.h"
 #include "testsupport.h"
 #include "tilette.h"
 #include "windowhooks.h"
@@ -14,14 +15,6 @@
 #include <memory>
 
 namespace {
-FormatInfo Format(const QString& label, float price)
-{
-    FormatInfo f;
-    f.Label = label;
-    f.Price = price;
-    return f;
-}
-
 // A JPEG of one colour.
 void WritePhoto(const QString& path, QColor colour, QSize size)
 {
@@ -43,8 +36,11 @@ QColor MiddleOf(const QLabel* label)
 }
 } // namespace
 
-class TstSelvanTabs : public QObject {
+class TstSelvanTabs : public QObject, public SelvanFixture {
     Q_OBJECT
+public:
+    TstSelvanTabs() : SelvanFixture(QSize(800, 600)) {}
+
 private slots:
     void init();
     void cleanup();
@@ -58,22 +54,11 @@ private slots:
     void zoomHook();
     void closingEmptiesWorkFolders();
     void systemCloseAsksToSave();
-
-private:
-    std::unique_ptr<frmSelvan> openWindow(QSize size = QSize(800, 600));
-
-    std::unique_ptr<TempAppDir> app_;
-    std::unique_ptr<TestSeams> seams_;
 };
 
 void TstSelvanTabs::init()
 {
-    ResetGlobals();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    app_ = std::make_unique<TempAppDir>(true);
-    Res.setDllName(app_->file("Language.dll"));
-    seams_ = std::make_unique<TestSeams>();
-    Currency = QStringLiteral("EUR");
+    initSelvan();
     WarnLowResolution = false;
     Formats = {Format("9x13", 0.2f), Format("10x15", 0.25f)};
     Hooks() = WindowHooks();
@@ -82,19 +67,7 @@ void TstSelvanTabs::init()
 void TstSelvanTabs::cleanup()
 {
     Hooks() = WindowHooks();
-    seams_.reset();
-    app_.reset();
-}
-
-std::unique_ptr<frmSelvan> TstSelvanTabs::openWindow(QSize size)
-{
-    auto w = std::make_unique<frmSelvan>();
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get()))
-        return nullptr;
-    w->resize(size);
-    QCoreApplication::processEvents();
-    return w;
+    cleanupSelvan();
 }
 
 void TstSelvanTabs::previewRect_data()

@@ -8,12 +8,6 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void Put32(QByteArray& b, qint64 at, quint32 v) { qToLittleEndian(v, b.data() + at); }
 void Add32(QByteArray& b, quint32 v) { char c[4]; qToLittleEndian(v, c); b.append(c, 4); }
 void Add16(QByteArray& b, quint16 v) { char c[2]; qToLittleEndian(v, c); b.append(c, 2); }
@@ -101,7 +95,7 @@ void TstAviPlayer::shippedHeader()
     QVERIFY(info.frameCount > 1);
     QVERIFY(info.fps >= 1 && info.fps <= 60);
     QVERIFY(QFileInfo(path).size() < 1024 * 1024);
-    const AviClip clip = DecodeAvi(ReadAll(path));
+    const AviClip clip = DecodeAvi(ReadFileBytes(path));
     QVERIFY(clip.info.ok);
     QCOMPARE(clip.frames.size(), info.frameCount);
     QCOMPARE(clip.frames.first().size(), QSize(260, 60));
@@ -109,7 +103,7 @@ void TstAviPlayer::shippedHeader()
 
 void TstAviPlayer::damagedClipRefused_data()
 {
-    const QByteArray good = ReadAll(QDir(BuiltAppDir()).filePath(QStringLiteral("download.avi")));
+    const QByteArray good = ReadFileBytes(QDir(BuiltAppDir()).filePath(QStringLiteral("download.avi")));
     QVERIFY(!good.isEmpty());
     const qint64 movi = good.indexOf("movi") - 8;  // the LIST header of the frames
     const qint64 frame = good.indexOf("00dc", movi);

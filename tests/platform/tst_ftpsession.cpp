@@ -1,37 +1,15 @@
 #include "ftpsession.h"
 #include "ftptestserver.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <curl/curl.h>
 
 namespace {
-
-QByteArray RandomBytes(qint64 n, quint32 seed)
-{
-    QRandomGenerator gen(seed);
-    QByteArray b(n, Qt::Uninitialized);
-    for (qint64 i = 0; i < n; ++i)
-        b[i] = char(gen.generate() & 0xFF);
-    return b;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
 
 FtpTimeouts Short()
 {
@@ -192,7 +170,7 @@ private slots:
         QCOMPARE(QString::fromLatin1(s.lastReply()), reply);
         // The failed command closed the connection; the next call logs in again.
         QVERIFY(s.upload(writeLocal("after.txt", "after"), QStringLiteral("after.txt")));
-        QCOMPARE(ReadAll(srv.root() + "after.txt"), QByteArray("after"));
+        QCOMPARE(ReadFileOrMissing(srv.root() + "after.txt"), QByteArray("after"));
     }
 
     void listing()
@@ -252,7 +230,7 @@ private slots:
             marks.append(sent);
             return true;
         }));
-        QCOMPARE(ReadAll(srv.root() + "000001_0001.jpg"), bytes);
+        QCOMPARE(ReadFileOrMissing(srv.root() + "000001_0001.jpg"), bytes);
         // One call after each full 1000-byte block, none after the shorter last one.
         QCOMPARE(marks.size(), int(size / 1000));
         for (int i = 0; i < marks.size(); ++i)
@@ -271,7 +249,7 @@ private slots:
         QCOMPARE(QFileInfo(srv.root() + "big.jpg").size(), qint64(700000));
         // The same name again replaces the partial copy.
         QVERIFY(s.upload(path, QStringLiteral("big.jpg")));
-        QCOMPARE(ReadAll(srv.root() + "big.jpg"), bytes);
+        QCOMPARE(ReadFileOrMissing(srv.root() + "big.jpg"), bytes);
     }
 
     void diskFull()
@@ -317,7 +295,7 @@ private slots:
         QVERIFY(!s.isConnected());
         QVERIFY(login(s, srv));
         QVERIFY(s.upload(path, QStringLiteral("c.jpg")));
-        QCOMPARE(ReadAll(srv.root() + "c.jpg"), bytes);
+        QCOMPARE(ReadFileOrMissing(srv.root() + "c.jpg"), bytes);
     }
 
     void removeFile()
@@ -364,7 +342,7 @@ private slots:
         FtpSession s;
         QVERIFY(login(s, srv));
         QVERIFY(s.upload(path, QStringLiteral("slow.jpg")));
-        QCOMPARE(ReadAll(srv.root() + "slow.jpg"), bytes);
+        QCOMPARE(ReadFileOrMissing(srv.root() + "slow.jpg"), bytes);
     }
 };
 

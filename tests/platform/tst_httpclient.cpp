@@ -1,5 +1,6 @@
 #include "httpclient.h"
 #include "locallab.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,12 +8,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Shortened limits so failing cases end soon.
 HttpOptions QuickOptions()
@@ -75,7 +70,7 @@ void TestHttpClient::bytesReply()
     QFETCH(QString, name);
     LocalLab lab;
     QVERIFY2(lab.isRunning(), qPrintable(lab.errorText()));
-    const QByteArray expected = ReadFile(lab.dataDir() + QStringLiteral("/splash/") + name);
+    const QByteArray expected = ReadFileBytes(lab.dataDir() + QStringLiteral("/splash/") + name);
     if (expected.isEmpty())
         QSKIP("the lab could not make this picture here");
     const HttpReply r = HttpGet(lab.baseAddress() + QStringLiteral("splash/") + name);

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTest>
 
 TestSeams::TestSeams() { SetSeams(this); }
 TestSeams::~TestSeams() { SetSeams(nullptr); }
@@ -58,4 +60,32 @@ void TempAppDir::write(const QString& name, const QByteArray& bytes) const
     QDir().mkpath(QFileInfo(f).absolutePath());
     if (f.open(QIODevice::WriteOnly))
         f.write(bytes);
+}
+
+QByteArray ReadFileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray ReadFileOrMissing(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray RandomBytes(qint64 n, quint32 seed)
+{
+    QRandomGenerator gen(seed);
+    QByteArray b(n, Qt::Uninitialized);
+    for (qint64 i = 0; i < n; ++i)
+        b[i] = char(gen.generate() & 0xFF);
+    return b;
 }

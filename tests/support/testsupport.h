@@ -1,6 +1,6 @@
 #pragma once
-// Shared test helpers: a recording stand-in for the seams and a temporary
-// program folder.
+// Shared test helpers: a recording stand-in for the seams, a temporary
+// program folder and small file helpers.
 
 #include "seams.h"
 
@@ -52,3 +52,13 @@ private:
 // Folder of the built program (LUMORA_APP_DIR) and of the sources.
 QString BuiltAppDir();
 QString SourceDir();
+
+// A file's bytes; empty when it cannot be read.
+QByteArray ReadFileBytes(const QString& path);
+// A file's bytes, or "<missing>" when it cannot be read, so a missing file
+// never passes for an empty one.
+QByteArray ReadFileOrMissing(const QString& path);
+// Writes (replaces) a file; failing to open or to write it all fails the test.
+void WriteFile(const QString& path, const QByteArray& bytes);
+// n bytes of noise, the same for the same seed.
+QByteArray RandomBytes(qint64 n, quint32 seed);
