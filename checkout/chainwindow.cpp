@@ -24,16 +24,6 @@ QFont ChainFont(const QString& family)
     return f;
 }
 
-QString TrimBlanks(const QString& text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b] == u' ')
-        ++b;
-    while (e > b && text[e - 1] == u' ')
-        --e;
-    return text.mid(b, e - b);
-}
-
 QString ToCrLf(const QString& text)
 {
     QString s = text;

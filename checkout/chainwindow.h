@@ -88,8 +88,6 @@ private:
 
 // "Verdana" 8.25, as the checkout windows' labels and boxes use it.
 QFont ChainFont(const QString& family = QStringLiteral("Verdana"));
-// Blanks (spaces) removed at both ends; line breaks stay.
-QString TrimBlanks(const QString& text);
 // Widget text (LF) to stored text (CR LF), and back.
 QString ToCrLf(const QString& text);
 QString FromCrLf(const QString& text);

@@ -56,6 +56,16 @@ qsizetype lastSeparator(const QString& path)
 }
 } // namespace
 
+QString TrimBlanks(const QString& text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b] == u' ')
+        ++b;
+    while (e > b && text[e - 1] == u' ')
+        --e;
+    return text.mid(b, e - b);
+}
+
 QString FileNamePart(const QString& path) { return path.mid(lastSeparator(path) + 1); }
 
 QString FolderPart(const QString& path)

@@ -33,6 +33,9 @@ QString GetField(const QString& text, const QString& delimiter, int16_t n);
 // matches exactly, any other value without regard to case.
 int16_t CountOccurrences(const QString& text, const QString& find, int32_t compare);
 
+// Removes blanks (spaces) at both ends; tabs and line breaks are text.
+QString TrimBlanks(const QString& text);
+
 // Text after the last "\" or "/"; the whole text without one.
 QString FileNamePart(const QString& path);
 // The path up to and including its last "\" or "/"; empty without one.

@@ -1,5 +1,6 @@
 #include "loadres.h"
 
+#include "helpers.h"
 #include "peresources.h"
 
 #include <QBuffer>
@@ -73,16 +74,6 @@ QString SystemText(const QString& text)
 PeResId IdOf(int32_t id)
 {
     return PeResId::parse(QLatin1Char('#') + QString::number(id));
-}
-
-QString TrimBlanks(const QString& s)
-{
-    qsizetype a = 0, b = s.size();
-    while (a < b && s[a] == QLatin1Char(' '))
-        ++a;
-    while (b > a && s[b - 1] == QLatin1Char(' '))
-        --b;
-    return s.mid(a, b - a);
 }
 
 // The bytes of resource `id` of type `resType`, with the numbers that

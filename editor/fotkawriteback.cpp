@@ -34,16 +34,6 @@ QString PlainMoneyText(double amount)
     return locale.toString(amount, 'f', 2) + QLatin1Char(' ') + Currency;
 }
 
-// Blanks only: CR and LF are not blanks here.
-QString TrimBlanks(const QString& text)
-{
-    qsizetype a = 0, b = text.size();
-    while (a < b && text[a] == u' ')
-        ++a;
-    while (b > a && text[b - 1] == u' ')
-        --b;
-    return text.mid(a, b - a);
-}
 } // namespace
 
 int frmFotka::FindOrderRow(const QString& path, const FormatInfo& format) const

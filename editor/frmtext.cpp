@@ -47,17 +47,6 @@ const Toggle Toggles[] = {
 
 bool Is(const QString& word, const char* what) { return word.compare(QLatin1String(what), Qt::CaseInsensitive) == 0; }
 
-// Blanks only: a tab or line break is part of the text.
-QString TrimBlanks(const QString& text)
-{
-    qsizetype a = 0, b = text.size();
-    while (a < b && text[a] == u' ')
-        ++a;
-    while (b > a && text[b - 1] == u' ')
-        --b;
-    return text.mid(a, b - a);
-}
-
 QPointer<frmText>& Instance()
 {
     static QPointer<frmText> instance;

@@ -31,17 +31,6 @@ QString OrderFileFilter() { return ResText(1062) + QStringLiteral(" (*.svo)"); }
 
 QString TempFolder() { return AppPath + QStringLiteral("temp/"); }
 
-QString TrimBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text[start] == QLatin1Char(' '))
-        ++start;
-    while (end > start && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.mid(start, end - start);
-}
-
 // The copies piece as a 16-bit whole number; nothing when it is not a number
 // or does not fit.
 std::optional<int> ReadCopies(const QString& piece)
