@@ -1,6 +1,7 @@
 #include "checkoutsteps.h"
 #include "frmselvan.h"
 #include "frmsplash.h"
+#include "imagecontrol.h"
 #include "photoeditor.h"
 #include "selvantiles.h"
 #include "seams.h"
@@ -10,7 +11,6 @@
 #include "zoomwindow.h"
 
 #include <QApplication>
-#include <QImageReader>
 
 int main(int argc, char* argv[])
 {
@@ -19,7 +19,7 @@ int main(int argc, char* argv[])
     SingleInstance guard;
     if (!guard.acquire())
         return 0;
-    QImageReader::setAllocationLimit(1024);
+    InitImageLoading();
     Hooks().showPriceList = [](frmSelvan& window) { ShowPriceList(&window); };
     // The splash closes before the first window may show: keep running until
     // a first window exists.
