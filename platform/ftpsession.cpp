@@ -219,6 +219,20 @@ void FtpSession::close()
     base_.clear();
 }
 
+// begin() for a call on a remote name; a name that could change the path
+// or the command is refused before anything is sent.
+bool FtpSession::beginNamed(const QString& name)
+{
+    if (!begin())
+        return false;
+    if (!SafeName(name)) {
+        nameRefused_ = true;
+        curlCode_ = CURLE_URL_MALFORMAT;
+        return false;
+    }
+    return true;
+}
+
 bool FtpSession::begin()
 {
     if (busy_)
@@ -341,13 +355,8 @@ bool FtpSession::connect(const QString& host, quint16 defaultPort, const QString
 
 bool FtpSession::changeDir(const QString& name)
 {
-    if (!begin())
+    if (!beginNamed(name))
         return false;
-    if (!SafeName(name)) {
-        nameRefused_ = true;
-        curlCode_ = CURLE_URL_MALFORMAT;
-        return false;
-    }
     if (!curl_) {
         curlCode_ = CURLE_FAILED_INIT;
         return false;
@@ -414,25 +423,15 @@ bool FtpSession::currentDir(QString* path)
 
 bool FtpSession::makeDir(const QString& name)
 {
-    if (!begin())
+    if (!beginNamed(name))
         return false;
-    if (!SafeName(name)) {
-        nameRefused_ = true;
-        curlCode_ = CURLE_URL_MALFORMAT;
-        return false;
-    }
     return quoteCommand("MKD " + name.toUtf8());
 }
 
 bool FtpSession::remove(const QString& name)
 {
-    if (!begin())
+    if (!beginNamed(name))
         return false;
-    if (!SafeName(name)) {
-        nameRefused_ = true;
-        curlCode_ = CURLE_URL_MALFORMAT;
-        return false;
-    }
     return quoteCommand("DELE " + name.toUtf8());
 }
 
@@ -466,14 +465,9 @@ bool FtpSession::list(QList<FtpEntry>* entries)
 
 bool FtpSession::upload(const QString& localPath, const QString& remoteName, const BlockHook& hook)
 {
-    if (!begin())
+    if (!beginNamed(remoteName))
         return false;
     handed_ = 0;
-    if (!SafeName(remoteName)) {
-        nameRefused_ = true;
-        curlCode_ = CURLE_URL_MALFORMAT;
-        return false;
-    }
     if (!curl_) {
         curlCode_ = CURLE_FAILED_INIT;
         return false;

@@ -89,6 +89,7 @@ public:
 private:
     friend struct FtpCallbacks;
     bool begin();
+    bool beginNamed(const QString& name);
     void applyCommon();
     bool perform();
     QByteArray folderUrl() const;
