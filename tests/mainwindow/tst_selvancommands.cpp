@@ -83,6 +83,8 @@ private slots:
     void buttonCommands_data();
     void buttonCommands();
     void fullScreenToggles();
+    void windowDrag_data();
+    void windowDrag();
     void bannerLink_data();
     void bannerLink();
     void send_data();
@@ -99,8 +101,8 @@ private slots:
     void screenshotWithMenu();
 
 private:
-    // A photo with one line of 10x15, so the total is above zero.
-    QString addOrderLine(frmSelvan& w);
+    // A photo with one line of 10x15 (or the format at formatIndex), so the total is above zero.
+    QString addOrderLine(frmSelvan& w, int formatIndex = 1);
 
     QStringList hookCalls_;
 };
@@ -123,12 +125,12 @@ void TstSelvanCommands::cleanup()
     cleanupSelvan();
 }
 
-QString TstSelvanCommands::addOrderLine(frmSelvan& w)
+QString TstSelvanCommands::addOrderLine(frmSelvan& w, int formatIndex)
 {
     const QString photo = app_->file("IMG_0001.jpg");
     WritePhoto(photo);
     w.AddPhotoTile(photo);
-    w.table()->AppendLine(photo, 1, 2);
+    w.table()->AppendLine(photo, formatIndex, 2);
     w.table()->NovaVrednost();
     return photo;
 }
@@ -318,6 +320,48 @@ void TstSelvanCommands::fullScreenToggles()
     QVERIFY(w->formatPanel()->isVisible());
 }
 
+void TstSelvanCommands::windowDrag_data()
+{
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<bool>("onHoverButton");
+    QTest::addColumn<bool>("drags");
+    QTest::newRow("top row") << QPoint(8, 0) << false << true;
+    QTest::newRow("last row of the strip") << QPoint(8, 14) << false << true;
+    QTest::newRow("below the strip") << QPoint(8, 15) << false << false;
+    QTest::newRow("hover button in the strip") << QPoint(730, 12) << true << false;
+}
+
+void TstSelvanCommands::windowDrag()
+{
+    QFETCH(QPoint, press);
+    QFETCH(bool, onHoverButton);
+    QFETCH(bool, drags);
+    auto w = openWindow();
+    QVERIFY(w);
+    QWidget* target = w.get();
+    QPoint at = press;
+    if (onHoverButton) {
+        MoveOver(w.get(), QPoint(730, 20));
+        target = w->hoverButton();
+        QVERIFY(target->isVisible());
+        QVERIFY(target->geometry().contains(press));
+        at = press - target->pos();
+    } else {
+        QVERIFY(!w->childAt(press));
+    }
+    const QPoint before = w->pos();
+    const QPoint delta(30, 20);
+    const QPoint cursor = QCursor::pos();
+    QTest::mousePress(target, Qt::LeftButton, {}, at);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(at + delta), QPointF(cursor + delta), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(target, &drag);
+    QCOMPARE(w->pos(), drags ? before + delta : before);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+    // A press on the hover button is its click.
+    QCOMPARE(w->isMinimized(), onHoverButton);
+}
+
 void TstSelvanCommands::bannerLink_data()
 {
     QTest::addColumn<QString>("portal");
@@ -355,13 +399,18 @@ void TstSelvanCommands::send_data()
     QTest::addColumn<bool>("serverUp");
     QTest::addColumn<QList<int>>("messages");
     QTest::addColumn<int>("checkouts");
+    QTest::addColumn<bool>("formatGone"); // the line's format is not in the lab's new list
 
-    QTest::newRow("total zero") << false << false << MsgResult::Yes << true << QList<int>{} << 0;
-    QTest::newRow("refresh declined") << true << false << MsgResult::No << true << QList<int>{1054} << 0;
+    QTest::newRow("total zero") << false << false << MsgResult::Yes << true << QList<int>{} << 0 << false;
+    QTest::newRow("refresh declined") << true << false << MsgResult::No << true << QList<int>{1054} << 0 << false;
     QTest::newRow("refreshed and re-priced") << true << false << MsgResult::Yes << true
-                                             << QList<int>{1054, 1056, 1057} << 1;
-    QTest::newRow("download fails") << true << false << MsgResult::Yes << false << QList<int>{1054, 1055} << 0;
-    QTest::newRow("already refreshed") << true << true << MsgResult::Yes << true << QList<int>{} << 1;
+                                             << QList<int>{1054, 1056, 1057} << 1 << false;
+    QTest::newRow("download fails") << true << false << MsgResult::Yes << false << QList<int>{1054, 1055} << 0
+                                    << false;
+    QTest::newRow("already refreshed") << true << true << MsgResult::Yes << true << QList<int>{} << 1 << false;
+    // The refresh removed the only line: an empty order is not sent.
+    QTest::newRow("refresh empties the order") << true << false << MsgResult::Yes << true
+                                               << QList<int>{1054, 1056, 1209, 1057} << 0 << true;
 }
 
 void TstSelvanCommands::send()
@@ -372,6 +421,7 @@ void TstSelvanCommands::send()
     QFETCH(bool, serverUp);
     QFETCH(QList<int>, messages);
     QFETCH(int, checkouts);
+    QFETCH(bool, formatGone);
     LocalLab lab;
     QVERIFY2(lab.isRunning(), qPrintable(lab.errorText()));
     ServiceBaseAddress = serverUp ? lab.baseAddress() : QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort());
@@ -380,10 +430,12 @@ void TstSelvanCommands::send()
     app_->write("Lumora.ini", "[old]\r\n");
     seams_->fixedNow = QDateTime(QDate(2007, 3, 5), QTime(10, 0));
     seams_->answers = {answer};
+    if (formatGone)
+        Formats.append(Format("11x16", 0.2f));
     auto w = openWindow();
     QVERIFY(w);
     if (withLine)
-        addOrderLine(*w);
+        addOrderLine(*w, formatGone ? int(Formats.size()) - 1 : 1);
     const QByteArray config = ReadFileBytes(app_->file("config.ini"));
 
     w->RunButtonCommand("Poslji");
@@ -411,11 +463,15 @@ void TstSelvanCommands::send()
     if (downloaded) {
         QVERIFY(ReadFileBytes(app_->file("config.ini")).contains("RefreshDate=05032007\r\n"));
         QCOMPARE(ReadFileBytes(app_->file("Lumora.ini")), HttpGet(lab.baseAddress() + "give_mzt.php?id_mzt=1").body + "\r\n");
-        // The lab's 10x15 costs 0.35: the line follows the reloaded price.
         QCOMPARE(Formats.size(), 5);
-        QCOMPARE(w->table()->TextMatrix(1, ColUnitPrice), MoneyText(0.35));
-        QCOMPARE(w->table()->TextMatrix(1, ColAmount), MoneyText(0.70));
         QCOMPARE(w->formatPanel()->markerCount(), 5);
+        if (formatGone) {
+            QCOMPARE(w->table()->ZapStev(), 1);
+        } else {
+            // The lab's 10x15 costs 0.35: the line follows the reloaded price.
+            QCOMPARE(w->table()->TextMatrix(1, ColUnitPrice), MoneyText(0.35));
+            QCOMPARE(w->table()->TextMatrix(1, ColAmount), MoneyText(0.70));
+        }
     } else {
         QCOMPARE(ReadFileBytes(app_->file("Lumora.ini")), QByteArray("[old]\r\n"));
         QCOMPARE(ReadFileBytes(app_->file("config.ini")), config);
