@@ -194,6 +194,8 @@ void frmSelvan::ShowMenu(const QString& header)
         widest = std::max(widest, item->width());
         previous = item;
     }
+    // The sizes above apply at once: no event pump here, where a queued move
+    // over another header could rebuild the menu under this call.
     for (QLabel* element : std::as_const(lblMenu_)) {
         element->resize(widest, element->height());
         element->show();

@@ -94,6 +94,7 @@ private slots:
     void menuSwitching();
     void menuItems_data();
     void menuItems();
+    void menuSaveAs();
     void menuHighlight();
     void clickElsewhereClosesMenu();
     void readableMenuColours_data();
@@ -609,6 +610,36 @@ void TstSelvanCommands::menuItems()
     QCOMPARE(hookCalls_.join(','), hooks);
     QCOMPARE(seams_->opened, help ? QStringList{ResText(998)} : QStringList());
     QCOMPARE(!w->thumbnail(1)->Selected(), selectionCleared);
+}
+
+void TstSelvanCommands::menuSaveAs()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    addOrderLine(*w);
+    const QString first = app_->file("first.svo");
+    QVERIFY(w->SaveOrderAs(first));
+    auto* heading = w->findChild<QLabel*>("lblNarocilo");
+    QVERIFY(heading);
+    const QString shown = heading->text();
+    constexpr int SaveAsElement = 5;
+
+    // The dialog cancelled: the file name and the heading stay.
+    w->ShowMenu("Selvan");
+    QCOMPARE(w->menuElement(SaveAsElement)->text(), "  " + ResText(1047) + "  ");
+    QTest::mouseClick(w->menuElement(SaveAsElement), Qt::LeftButton);
+    QCOMPARE(w->OrderFile(), first);
+    QCOMPARE(heading->text(), shown);
+
+    const QString second = app_->file("second.svo");
+    seams_->saveAnswers << second;
+    w->ShowMenu("Selvan");
+    QTest::mouseClick(w->menuElement(SaveAsElement), Qt::LeftButton);
+    QCOMPARE(w->OrderFile(), second);
+    QCOMPARE(heading->text(), ResText(1053) + " second.svo");
+    QVERIFY(QFile::exists(second));
+    QVERIFY(!w->menuPanel()->isVisible());
+    QVERIFY(seams_->messages.isEmpty());
 }
 
 void TstSelvanCommands::menuHighlight()
