@@ -55,8 +55,15 @@ QStringList QtSeams::openFiles(const QString& title, const QString& folder, cons
     return QFileDialog::getOpenFileNames(QApplication::activeWindow(), title, folder, filter);
 }
 
+QString QtSeams::openFile(const QString& title, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
+}
+
 QString QtSeams::saveFile(const QString& title, const QString& suggested, const QString& filter)
 {
+    // Asks before replacing an existing file: a slip in the dialog must not
+    // silently destroy an earlier saved order.
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter);
 }
 

@@ -23,6 +23,11 @@ public:
                               MsgButtons buttons = MsgButtons::Ok) = 0;
     // Multi-selection open dialog; empty list when cancelled.
     virtual QStringList openFiles(const QString& title, const QString& folder, const QString& filter) = 0;
+    // Single-selection open dialog; empty when cancelled.
+    virtual QString openFile(const QString& title, const QString& folder, const QString& filter)
+    {
+        return openFiles(title, folder, filter).value(0);
+    }
     // Save dialog; empty when cancelled.
     virtual QString saveFile(const QString& title, const QString& suggested, const QString& filter) = 0;
     // Opens a document or web address with the desktop's handler.
@@ -49,6 +54,7 @@ class QtSeams : public Seams {
 public:
     MsgResult message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override;
     QStringList openFiles(const QString& title, const QString& folder, const QString& filter) override;
+    QString openFile(const QString& title, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& title, const QString& suggested, const QString& filter) override;
     void openExternal(const QString& target) override;
     QDateTime now() override;

@@ -83,6 +83,13 @@ QByteArray ContainerEntryName(int index, int count, const QString& name)
         const qsizetype dot = name.indexOf(QLatin1Char('.'));
         stored = QStringLiteral("%1").arg(index + 1, 4, 10, QLatin1Char('0')) + (dot < 0 ? name : name.mid(dot));
     }
+    // A photo's name may hold what the reader refuses in an entry (a ":" on
+    // Linux); stored as it is, the whole container could not be opened again.
+    for (QChar& c : stored) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == u'/' || u == u'\\' || u == u':')
+            c = QLatin1Char('_');
+    }
     QByteArray bytes = ToCp1250(stored).left(ContainerNameSize);
     return bytes.leftJustified(ContainerNameSize, ' ');
 }
@@ -137,6 +144,14 @@ PackResult PackFiles(const QStringList& folders, const QStringList& names, const
         position += sizes[size_t(i)];
     }
 
+    // Replacing one of the files being packed would lose that file, and a
+    // container written over the line file would be deleted right after.
+    if (const QFileInfo existing(containerPath); existing.exists()) {
+        const QString target = existing.canonicalFilePath();
+        for (qsizetype i = 0; i < count; ++i)
+            if (SamePath(QFileInfo(folders[i] + names[i]).canonicalFilePath(), target))
+                return PackFail(QStringLiteral("%1 is one of the files to pack").arg(containerPath));
+    }
     // A read-only file stays as it is, also for a user whom the system would let write it.
     if (const QFileInfo existing(containerPath); existing.exists() && !(existing.permissions() & QFile::WriteOwner))
         return PackFail(QStringLiteral("%1 is read-only").arg(containerPath));

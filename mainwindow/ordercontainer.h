@@ -45,7 +45,8 @@ struct PackResult {
 
 // Packs folder(i) + name(i) for every position, in that order, into the
 // container. Folders end in a separator. Sources are deleted only after
-// the container was written, and only when asked.
+// the container was written, and only when asked. A container path that
+// is one of the sources is refused.
 PackResult PackFiles(const QStringList& folders, const QStringList& names, const QString& containerPath,
                      bool deleteSources);
 

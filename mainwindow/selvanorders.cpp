@@ -240,10 +240,10 @@ bool frmSelvan::OpenOrder()
 {
     if (orderBusy_ || !AskSaveChanges())
         return false;
-    const QStringList chosen = seams().openFiles(ResText(1042), QString(), OrderFileFilter());
-    if (chosen.isEmpty() || chosen.first().isEmpty())
+    const QString chosen = seams().openFile(ResText(1042), QString(), OrderFileFilter());
+    if (chosen.isEmpty())
         return false;
-    return OpenOrderFile(chosen.first());
+    return OpenOrderFile(chosen);
 }
 
 void frmSelvan::RemovePhotoTiles()

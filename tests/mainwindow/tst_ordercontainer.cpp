@@ -175,6 +175,8 @@ void TstOrderContainer::entryNames_data()
     QTest::newRow("cut at 16") << 0 << 2 << "a.verylongextension" << QByteArray("0001.verylongext");
     QTest::newRow("windows-1250") << 0 << 2 << QString::fromUtf8("žaba.čšž") << QByteArray("0001.\xe8\x9a\x9e        ");
     QTest::newRow("outside the code page") << 0 << 2 << QString::fromUtf8("x.日本") << QByteArray("0001.??         ");
+    QTest::newRow("colon") << 0 << 2 << "shot.12:30.jpg" << QByteArray("0001.12_30.jpg  ");
+    QTest::newRow("control character") << 1 << 3 << "x.a\tb" << QByteArray("0002.a_b        ");
     QTest::newRow("four digits") << 1233 << 1365 << "p.jpg" << QByteArray("1234.jpg        ");
 }
 
@@ -369,6 +371,8 @@ void TstOrderContainer::failedPackKeepsEarlierFile_data()
     QTest::newRow("folder missing") << "missing/order.svo" << false << false;
     QTest::newRow("read-only file") << "earlier.svo" << true << false;
     QTest::newRow("source unreadable") << "earlier.svo" << false << true;
+    QTest::newRow("container is a source") << "a.jpg" << false << false;
+    QTest::newRow("container is the last source") << "order.txt" << false << false;
 }
 
 void TstOrderContainer::failedPackKeepsEarlierFile()
@@ -390,6 +394,8 @@ void TstOrderContainer::failedPackKeepsEarlierFile()
     QVERIFY(!r.ok);
     QVERIFY(!r.error.isEmpty());
     QCOMPARE(ReadFileBytes(root() + "earlier.svo"), earlier);
+    QCOMPARE(ReadFileBytes(root() + "a.jpg"), Pattern(500, 'a'));
+    QCOMPARE(ReadFileBytes(root() + "order.txt"), QByteArray("lines"));
     QVERIFY(!QFile::exists(root() + "missing"));
     QFile::setPermissions(root() + "earlier.svo", QFile::ReadOwner | QFile::WriteOwner);
     // No temporary file is left behind either.

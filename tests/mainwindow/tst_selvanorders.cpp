@@ -113,6 +113,7 @@ private slots:
     void emptyOrderRoundTrip();
     void openWithVanishedFormat();
     void photoOtherThanJpeg();
+    void photoNameWithColon();
     void failedSaveKeepsEarlierFile_data();
     void failedSaveKeepsEarlierFile();
     void newAsksToSave_data();
@@ -346,12 +347,37 @@ void TstSelvanOrders::photoOtherThanJpeg()
     QCOMPARE(w->ThumbTag(w->photoTileIndexes().first()), temp() + "0001.jpg|0|");
 }
 
+void TstSelvanOrders::photoNameWithColon()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows file names hold no colon");
+#endif
+    auto w = openWindow();
+    QVERIFY(w);
+    const QString photo = photos() + "shot.12:30.jpg";
+    WritePhoto(photo, Qt::green);
+    QVERIFY(w->AddPhotoTile(photo));
+    w->table()->Naroci(photo, 0, 2);
+    const QString file = app_->file("colon.svo");
+    QVERIFY(w->SaveOrder(file));
+
+    // The saved order opens again, photo and line.
+    QVERIFY(w->OpenOrderFile(file));
+    QVERIFY(seams_->messages.isEmpty());
+    QCOMPARE(w->table()->LineCount(), 1);
+    QCOMPARE(w->table()->Line(1).path, temp() + "0001.12_30.jpg");
+    QCOMPARE(w->table()->Line(1).copies, QStringLiteral("2"));
+    QCOMPARE(w->photoTileIndexes().size(), 1);
+    QCOMPARE(ReadFileBytes(temp() + "0001.12_30.jpg"), ReadFileBytes(photo));
+}
+
 void TstSelvanOrders::failedSaveKeepsEarlierFile_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("readOnly");
     QTest::newRow("folder missing") << "missing/x.svo" << false;
     QTest::newRow("read-only file") << "kept.svo" << true;
+    QTest::newRow("one of the order's photos") << "photos/a.jpg" << false;
 }
 
 void TstSelvanOrders::failedSaveKeepsEarlierFile()
@@ -361,6 +387,7 @@ void TstSelvanOrders::failedSaveKeepsEarlierFile()
 
     const QByteArray earlier = "earlier order";
     WriteFile(app_->file("kept.svo"), earlier);
+    const QByteArray photo = ReadFileBytes(photos() + "a.jpg");
     const QString path = app_->file(target);
     if (readOnly)
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
@@ -378,6 +405,7 @@ void TstSelvanOrders::failedSaveKeepsEarlierFile()
     // The chosen path stays, so the next Save tries the same file.
     QCOMPARE(w->OrderFile(), path);
     QCOMPARE(ReadFileBytes(app_->file("kept.svo")), earlier);
+    QCOMPARE(ReadFileBytes(photos() + "a.jpg"), photo);
     QVERIFY(!QFile::exists(app_->file("missing")));
     QFile::setPermissions(app_->file("kept.svo"), QFile::ReadOwner | QFile::WriteOwner);
 }
