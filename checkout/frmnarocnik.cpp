@@ -197,9 +197,14 @@ bool frmNarocnik::eventFilter(QObject* watched, QEvent* event)
     if (ChainWindow::eventFilter(watched, event))
         return true;
     if (watched == txtDavcna && event->type() == QEvent::KeyPress) {
-        const QString typed = static_cast<QKeyEvent*>(event)->text();
-        // Only keys that type a character reach the filter; arrows and the like stay.
-        if (!typed.isEmpty() && FilterKey(int16_t(typed.at(0).unicode()), QStringLiteral("0123456789"), true) == 0)
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Only keys that type a character reach the filter; arrows and the like stay,
+        // and so do Tab and Delete, which some platforms give a control character.
+        const bool moveOrDelete =
+            key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Delete;
+        const QString typed = key->text();
+        if (!moveOrDelete && !typed.isEmpty()
+            && FilterKey(int16_t(typed.at(0).unicode()), QStringLiteral("0123456789"), true) == 0)
             return true;
     }
     return false;

@@ -522,6 +522,42 @@ private slots:
         QCOMPARE(ctx.customer.Address, QStringLiteral("Trg 1\r\nKranj"));
     }
 
+    // Keys that move the focus or delete are not typed characters: the
+    // tax-number box leaves them alone, whatever text the platform gives them.
+    void taxNumberEditingKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("keyText");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << "\t" << "123" << "txtIme";
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "" << "123"
+                                   << "txtPodjetje";
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << int(Qt::NoModifier) << "\x7f" << "23" << "txtDavcna";
+        QTest::newRow("a letter") << int(Qt::Key_X) << int(Qt::NoModifier) << "x" << "123" << "txtDavcna";
+    }
+
+    void taxNumberEditingKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, keyText);
+        QFETCH(QString, text);
+        QFETCH(QString, focus);
+        CheckoutContext ctx;
+        frmNarocnik w(ctx);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.txtDavcna->setFocus();
+        w.txtDavcna->setText(QStringLiteral("123"));
+        w.txtDavcna->setCursorPosition(0);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), keyText);
+        QApplication::sendEvent(w.txtDavcna, &press);
+        QCOMPARE(w.txtDavcna->text(), text);
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
+    }
+
     // ---- the chain ----
 
     void chainForward()
