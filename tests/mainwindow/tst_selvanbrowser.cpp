@@ -89,6 +89,8 @@ private slots:
     void deleteKeys();
     void pageKeys_data();
     void pageKeys();
+    void clickHidesMenu_data();
+    void clickHidesMenu();
 
 private:
     QStringList photos(int n, const QString& prefix = QStringLiteral("p"));
@@ -585,6 +587,30 @@ void TstSelvanBrowser::pageKeys()
     QTest::keyClick(w->focusWidget() ? w->focusWidget() : w.get(), Qt::Key(key));
     QCOMPARE(bar->value(), expected);
     QCOMPARE(holder->y(), holderTop);
+}
+
+void TstSelvanBrowser::clickHidesMenu_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QPoint>("at");
+    QTest::newRow("bare browser") << "picBrowser" << QPoint(300, 400);
+    QTest::newRow("holder beside the tile") << "picThumbHolder" << QPoint(300, 50);
+}
+
+void TstSelvanBrowser::clickHidesMenu()
+{
+    QFETCH(QString, target);
+    QFETCH(QPoint, at);
+    auto w = openWindow();
+    QVERIFY(w);
+    QVERIFY(w->AddPhotoTile(photos(1)[0]));
+    w->ShowMenu("Pomoc");
+    QVERIFY(w->menuPanel()->isVisible());
+    auto* widget = w->findChild<QWidget*>(target);
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QVERIFY(!w->menuPanel()->isVisible());
+    QCOMPARE(w->photoTileIndexes().size(), 1);
 }
 
 QTEST_MAIN(TstSelvanBrowser)

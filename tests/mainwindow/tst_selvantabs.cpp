@@ -1,6 +1,7 @@
 #include "frmselvan.h"
 #include "globals.h"
 #include "loadres.h"
+#include "messages.h"
 #include "selvanfixture.h"
 #include "testsupport.h"
 #include "tilette.h"
@@ -54,6 +55,8 @@ private slots:
     void zoomHook();
     void closingEmptiesWorkFolders();
     void systemCloseAsksToSave();
+    void closingAChangedOrder_data();
+    void closingAChangedOrder();
 };
 
 void TstSelvanTabs::init()
@@ -249,6 +252,64 @@ void TstSelvanTabs::systemCloseAsksToSave()
     QCOMPARE(seams_->messages[0].buttons, MsgButtons::YesNoCancel);
     QVERIFY(w->isVisible());
     QCOMPARE(w->table()->LineCount(), 1);
+}
+
+void TstSelvanTabs::closingAChangedOrder_data()
+{
+    QTest::addColumn<int>("answer"); // MsgResult
+    QTest::addColumn<QString>("saveAs"); // answer of the save dialog, "-" when none is asked for
+    QTest::addColumn<bool>("ended");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("no ends without saving") << int(MsgResult::No) << "-" << true << false;
+    QTest::newRow("yes saves and stays open") << int(MsgResult::Yes) << "kept.svo" << false << true;
+    QTest::newRow("yes with the save cancelled") << int(MsgResult::Yes) << "" << false << false;
+    QTest::newRow("cancel stays open") << int(MsgResult::Cancel) << "-" << false << false;
+}
+
+void TstSelvanTabs::closingAChangedOrder()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, ended);
+    QFETCH(bool, saved);
+    const QString photo = app_->file("c.jpg");
+    WritePhoto(photo, Qt::blue, QSize(60, 40));
+    auto w = openWindow();
+    QVERIFY(w);
+    QVERIFY(w->AddPhotoTile(photo));
+    QVERIFY(w->table()->Naroci(photo, 0));
+    QVERIFY(QDir().mkpath(app_->file("pictures")));
+    app_->write("pictures/left.jpg", "x");
+    seams_->answers << MsgResult(answer);
+    if (saveAs != "-")
+        seams_->saveAnswers << (saveAs.isEmpty() ? QString() : app_->file(saveAs));
+
+    auto close = [&] {
+        try {
+            w->CloseProgram();
+        } catch (const ProgramEnd&) {
+            return true;
+        }
+        return false;
+    };
+    QCOMPARE(close(), ended);
+    QCOMPARE(seams_->messages.size(), 1);
+    const RecordedMessage& asked = seams_->messages[0];
+    QCOMPARE(asked.text, ReplaceNl(ResText(1058), NlMode::AnyCase));
+    QVERIFY(!asked.text.contains("&nl", Qt::CaseInsensitive));
+    QCOMPARE(asked.title, ResText(1001));
+    QCOMPARE(asked.icon, MsgIcon::Warning);
+    QCOMPARE(asked.buttons, MsgButtons::YesNoCancel);
+    QVERIFY(seams_->saveAnswers.isEmpty());
+    QCOMPARE(w->table()->OrderChanged(), !saved);
+    QCOMPARE(QFile::exists(app_->file("kept.svo")), saved);
+    QCOMPARE(QDir(app_->file("pictures")).isEmpty(), ended); // emptied only on the way out
+    QCOMPARE(w->table()->LineCount(), 1);
+    if (!saved)
+        return;
+    // After the save a close ends without asking again.
+    QVERIFY(close());
+    QCOMPARE(seams_->messages.size(), 1);
 }
 
 QTEST_MAIN(TstSelvanTabs)
