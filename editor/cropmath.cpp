@@ -19,6 +19,15 @@ QString Join(long long a, long long b, long long c, long long d)
 long long Floor(double v) { return static_cast<long long>(std::floor(v)); }
 int Whole(double v) { return static_cast<int>(RoundHalfEven(v)); }
 
+// The band comes back from the view in photo pixels and is scaled again by a
+// single-precision zoom: a value that began as a whole view pixel can land a
+// hair below it, which would refuse a step that exactly reaches an edge.
+double SnapToWhole(double v)
+{
+    const double whole = std::round(v);
+    return std::abs(v - whole) < 1e-6 ? whole : v;
+}
+
 // The crop fields: the first piece of a text without "," is the whole text.
 double CropField(const QString& text, int n)
 {
@@ -102,8 +111,8 @@ BandPlacement StoredCropPlacement(const ViewGeometry& g, const QString& viewCrop
 std::optional<BandPlacement> StepBand(const ViewGeometry& g, const QRectF& bandPhoto, CropMove move)
 {
     const double z = g.z;
-    const double x = z * bandPhoto.left(), y = z * bandPhoto.top();
-    const double w = z * bandPhoto.width(), h = z * bandPhoto.height();
+    const double x = SnapToWhole(z * bandPhoto.left()), y = SnapToWhole(z * bandPhoto.top());
+    const double w = SnapToWhole(z * bandPhoto.width()), h = SnapToWhole(z * bandPhoto.height());
     const int ox = g.wholeCornerX(), oy = g.wholeCornerY();
     double nx = x + ox, ny = y + oy;
     bool allowed = false;

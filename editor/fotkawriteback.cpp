@@ -40,8 +40,11 @@ int frmFotka::FindOrderRow(const QString& path, const FormatInfo& format) const
 {
     const OrderTable& table = host_.orderTable();
     for (int row = 1; row < table.ZapStev(); ++row) {
+        // The whole label: with labels like 13x18 and 3x18 a part match would
+        // show the 3x18 copies in the 13x18 box, and the write-back, which
+        // matches whole labels, would then add a 13x18 line nobody asked for.
         if (SamePath(table.TextMatrix(row, ColPath), path) &&
-            format.Label.contains(table.TextMatrix(row, ColFormat), Qt::CaseInsensitive))
+            format.Label.compare(table.TextMatrix(row, ColFormat), Qt::CaseInsensitive) == 0)
             return row;
     }
     return 0;

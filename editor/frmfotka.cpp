@@ -82,7 +82,7 @@ QFont WindowFont() { return QFont(QStringLiteral("Verdana"), 8); }
 } // namespace
 
 frmFotka::frmFotka(EditorHost& host, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), host_(host)
+    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint), host_(host) // Tool: not in the taskbar
 {
     setObjectName(QStringLiteral("frmFotka"));
     Form_Load();
@@ -387,6 +387,10 @@ bool frmFotka::eventFilter(QObject* watched, QEvent* event)
                 PicButtonClick();
             return true;
         }
+        case QEvent::MouseMove:
+            // A held arrow keeps its zone: moves while pressed stay with the
+            // hover picture instead of reaching the window's zone test.
+            return pressedOnButton_;
         default:
             return false;
         }

@@ -82,8 +82,12 @@ private slots:
     void cropConversions();
     void steps_data();
     void steps();
+    void stepsToTheEdgeOfAScaledPhoto_data();
+    void stepsToTheEdgeOfAScaledPhoto();
 
     // The window.
+    void layout_data();
+    void layout();
     void hotZones_data();
     void hotZones();
     void hoverPictureFollowsTheZone();
@@ -102,6 +106,7 @@ private slots:
     void steppingWritesBackFirst();
     void cancelChangesNothing();
     void sameFileNameFromTwoFolders();
+    void overlappingFormatLabels();
     void workingCopyThatCannotBeWritten();
     void unreadablePhoto();
     void screenshot();
@@ -312,7 +317,63 @@ void TstFrmFotka::steps()
     QCOMPARE(b->viewCrop, viewCrop);
 }
 
+void TstFrmFotka::stepsToTheEdgeOfAScaledPhoto_data()
+{
+    QTest::addColumn<QPoint>("from"); // view pixels from the photo's corner
+    QTest::addColumn<int>("move");
+    QTest::addColumn<QString>("viewCrop");
+    // A 225 x 150 photo fills the 443 x 444 view's width at a zoom that is not
+    // exact in single precision; its corner is at (0, 74). Each step lands
+    // exactly on an edge and is allowed.
+    QTest::newRow("left") << QPoint(2, 20) << int(CropMove::Left) << "0,20,100,60";
+    QTest::newRow("up") << QPoint(10, 2) << int(CropMove::Up) << "10,0,100,60";
+    QTest::newRow("right") << QPoint(341, 20) << int(CropMove::Right) << "343,20,100,60";
+    QTest::newRow("down") << QPoint(10, 234) << int(CropMove::Down) << "10,236,100,60";
+}
+
+void TstFrmFotka::stepsToTheEdgeOfAScaledPhoto()
+{
+    QFETCH(QPoint, from);
+    QFETCH(int, move);
+    QFETCH(QString, viewCrop);
+    PhotoView view;
+    view.resize(443, 444);
+    view.setImage(QImage(225, 150, QImage::Format_RGB32));
+    const QPoint corner = view.photoCorner();
+    QCOMPARE(corner, QPoint(0, 74));
+    view.startBand(corner + from);
+    view.extendBand(corner + from + QPoint(100, 60));
+    const std::optional<BandPlacement> b = StepBand(view.geometryInfo(), view.bandRect(), CropMove(move));
+    QVERIFY(b.has_value());
+    QCOMPARE(b->viewCrop, viewCrop);
+    QCOMPARE(b->end - b->start, QPoint(100, 60));
+}
+
 // ---- the window ---------------------------------------------------------
+
+void TstFrmFotka::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("view") << "imgXDest" << QRect(153, 52, 443, 444);
+    QTest::newRow("file name") << "lblNaziv" << QRect(300, 525, 150, 19);
+    QTest::newRow("first format button") << "picFormat(1)" << QRect(615, 61, 56, 22);
+    QTest::newRow("third copies box") << "txtKolicina(3)" << QRect(675, 121, 30, 10);
+}
+
+void TstFrmFotka::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    frmFotka* e = openEditor(0);
+    QCOMPARE(e->size(), QSize(750, 550));
+    // Borderless and kept out of the taskbar.
+    QCOMPARE(e->windowType(), Qt::Tool);
+    QVERIFY(e->windowFlags().testFlag(Qt::FramelessWindowHint));
+    auto* w = e->findChild<QWidget*>(name);
+    QVERIFY(w);
+    QCOMPARE(w->geometry(), geometry);
+}
 
 void TstFrmFotka::hotZones_data()
 {
@@ -519,6 +580,13 @@ void TstFrmFotka::padArrowRepeatsWhileHeld()
     QVERIFY(e->ArrowHeld());
     QCOMPARE(e->ViewCrop(1).section(',', 1, 1).toInt(), y0 + 2); // one step at the press
     QTRY_VERIFY(e->ViewCrop(1).section(',', 1, 1).toInt() >= y0 + 6);
+    // Sliding off the arrow while holding it keeps it repeating.
+    const QPoint off(-40, -40);
+    QMouseEvent drag(QEvent::MouseMove, off, hover->mapToGlobal(off), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(hover, &drag);
+    QVERIFY(e->ArrowHeld());
+    const int y1 = e->ViewCrop(1).section(',', 1, 1).toInt();
+    QTRY_VERIFY(e->ViewCrop(1).section(',', 1, 1).toInt() >= y1 + 4);
     Press(hover, QEvent::MouseButtonRelease);
     QVERIFY(!e->ArrowHeld());
     const QString stopped = e->ViewCrop(1);
@@ -721,6 +789,23 @@ void TstFrmFotka::sameFileNameFromTwoFolders()
     QCOMPARE(EditList[4].PhotoPath, AppPath + "pictures/x (2).jpg");
     QCOMPARE(QImageReader(EditList[3].PhotoPath).size(), QSize(80, 120));
     QCOMPARE(QImageReader(EditList[4].PhotoPath).size(), QSize(60, 90));
+}
+
+void TstFrmFotka::overlappingFormatLabels()
+{
+    // One label inside another: each box shows its own format's line only,
+    // so OK on an unchanged photo adds no line of the other format.
+    Formats = {Format("13x18", 1, 0, 0), Format("3x18", 2, 0, 0)};
+    OrderTable* t = main_->table();
+    t->Naroci(photos_[0], 1, 2, "");
+    frmFotka* e = openEditor(0);
+    QCOMPARE(e->txtKolicina(1)->text(), QString("0"));
+    QCOMPARE(e->txtKolicina(2)->text(), QString("2"));
+    QCOMPARE(e->ViewCrop(1), QString("0,0,0,0"));
+    e->Command("Vredu");
+    QCOMPARE(t->LineCount(), 1);
+    QVERIFY(!t->OrderLineExists(photos_[0], "13x18"));
+    QCOMPARE(t->Line(1).copies, QString("2"));
 }
 
 void TstFrmFotka::workingCopyThatCannotBeWritten()
