@@ -577,6 +577,7 @@ void TstEditorTools::settingsLastBetweenOpenings()
         d.RunCommand("Vredu");
     });
     QCOMPARE(textAtOpening, QString());
+    QCOMPARE(TextDialog().pos(), QPoint(150, 200)); // centred on the 800 x 800 screen at load
     QCOMPARE(editor()->strBesedilo, QString("Again"));
     QCOMPARE(editor()->GoImageFontColor, 0xC80A14u);
     QVERIFY(!editor()->GoImageFont.bold());
@@ -585,6 +586,18 @@ void TstEditorTools::settingsLastBetweenOpenings()
     QCOMPARE(editor()->GoImageFontSize, 30.0);
     const QImage off = ResBitmap(1150).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(TextDialog().face().copy(224, 44, 21, 21), off.copy(0, 0, 21, 21));
+
+    // Moved by the customer, it opens there again.
+    QPoint shownAt;
+    TextCommand([](frmText& d) {
+        d.move(40, 60);
+        d.RunCommand("Preklici");
+    });
+    TextCommand([&shownAt](frmText& d) {
+        shownAt = d.pos();
+        d.RunCommand("Preklici");
+    });
+    QCOMPARE(shownAt, QPoint(40, 60));
 }
 
 void TstEditorTools::overlayKeys_data()
