@@ -90,6 +90,8 @@ private slots:
     void knobDragAppliesOnRelease();
     void colourCommandOkThenUndo();
     void reopenedDialogStartsAtLoadValues();
+    void dragStrip_data();
+    void dragStrip();
 
     // Text dialog and overlay.
     void dateInsertedAtTheCaret();
@@ -413,6 +415,46 @@ void TstEditorTools::reopenedDialogStartsAtLoadValues()
     });
     QVERIFY(!RunColourDialog(*editor(), ColourDialogKind::RedGreenBlue));
     QCOMPARE(value, QString("0"));
+}
+
+void TstEditorTools::dragStrip_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("RGB 33") << "RGB" << 33 << true;
+    QTest::newRow("RGB 34") << "RGB" << 34 << false;
+    QTest::newRow("SS 33") << "SS" << 33 << true;
+    QTest::newRow("SS 34") << "SS" << 34 << false;
+    QTest::newRow("text 32") << "text" << 32 << true;
+    QTest::newRow("text 33") << "text" << 33 << false;
+}
+
+void TstEditorTools::dragStrip()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, y);
+    QFETCH(bool, moves);
+    std::unique_ptr<SliderDialog> slider;
+    EditorSkinDialog* d = nullptr;
+    if (kind == "text") {
+        d = &TextDialog();
+    } else {
+        slider = MakeDialog(kind, *editor());
+        d = slider.get();
+    }
+    d->move(100, 100);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    const QPoint start = d->pos();
+    const QPoint at(60, y);
+    QCursor::setPos(d->mapToGlobal(at));
+    SendMouse(d, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    SendMouse(d, QEvent::MouseMove, at + QPoint(30, 20), Qt::LeftButton);
+    const QPoint after = d->pos();
+    SendMouse(d, QEvent::MouseButtonRelease, at + QPoint(30, 20), Qt::NoButton);
+    d->hide();
+    QCOMPARE(after, moves ? start + QPoint(30, 20) : start);
 }
 
 // ---- text dialog and overlay ------------------------------------------
