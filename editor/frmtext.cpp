@@ -61,6 +61,11 @@ frmText::frmText() : EditorSkinDialog(nullptr, QSize(500, 400), 1008, DragStrip,
     setObjectName(QStringLiteral("frmText"));
     setWindowFlag(Qt::Tool); // not in the taskbar
     Form_Load();
+    // Centred when loaded; hidden between uses, it then stays where it was moved.
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect area = s->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
 }
 
 void frmText::Form_Load()
@@ -173,10 +178,6 @@ void frmText::showEvent(QShowEvent* event)
 void frmText::Run(frmFotka& editor)
 {
     editor_ = &editor;
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect area = s->geometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
     exec();
 }
 

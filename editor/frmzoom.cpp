@@ -24,6 +24,7 @@
 
 namespace {
 const int Percentages[] = {150, 125, 100, 75, 50};
+constexpr int ToolbarPadding = 3; // below the tallest control of the tool bar
 
 QPointer<frmZoom>& Instance()
 {
@@ -88,28 +89,23 @@ void frmZoom::Form_Load()
     setWindowTitle(ResText(1083));
     setWindowIcon(QIcon(DragPicture()));
 
+    // The list and the drag picture sit at fixed places on the tool bar, not
+    // in its layout, whose margins and spacing would shift them.
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setMovable(false);
-    auto* spacer = new QWidget(Toolbar1);
-    spacer->setFixedWidth(16);
-    Toolbar1->addWidget(spacer);
     cmbZoom = new QComboBox(Toolbar1);
     cmbZoom->setObjectName(QStringLiteral("cmbZoom"));
-    cmbZoom->setFixedWidth(75);
     for (int percent : Percentages)
         cmbZoom->addItem(QStringLiteral("%1 %").arg(percent), percent);
-    Toolbar1->addWidget(cmbZoom);
-    auto* gap = new QWidget(Toolbar1);
-    gap->setFixedWidth(13);
-    Toolbar1->addWidget(gap);
+    cmbZoom->setGeometry(16, 0, 75, cmbZoom->sizeHint().height());
     Picture1 = new QLabel(Toolbar1);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setFixedSize(25, 25);
+    Picture1->setGeometry(104, 0, 25, 25);
     Picture1->setPixmap(DragPicture());
     Picture1->setCursor(Qt::OpenHandCursor);
     Picture1->installEventFilter(this);
-    Toolbar1->addWidget(Picture1);
+    Toolbar1->setFixedHeight(std::max(Picture1->height(), cmbZoom->height()) + ToolbarPadding);
     connect(cmbZoom, &QComboBox::currentIndexChanged, this, &frmZoom::ZoomChosen);
 
     picHolder = new QFrame(this);
@@ -147,10 +143,21 @@ void frmZoom::resizeEvent(QResizeEvent* event)
         Layout();
 }
 
+// Restoring the minimised window lays it out again, as a resize does.
+void frmZoom::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if ((change->oldState() & Qt::WindowMinimized) && !isMinimized())
+        Layout();
+}
+
 void frmZoom::Layout()
 {
     const int W = width(), H = height();
-    Toolbar1->setGeometry(0, 0, W, Toolbar1->sizeHint().height());
+    Toolbar1->setGeometry(0, 0, W, Toolbar1->height());
     const int T = Toolbar1->height();
     const int vw = VScroll1->sizeHint().width(), hh = HScroll1->sizeHint().height();
     // A window too small for the panel leaves it at zero size.

@@ -90,6 +90,8 @@ private slots:
     void knobDragAppliesOnRelease();
     void colourCommandOkThenUndo();
     void reopenedDialogStartsAtLoadValues();
+    void dragStrip_data();
+    void dragStrip();
 
     // Text dialog and overlay.
     void dateInsertedAtTheCaret();
@@ -415,6 +417,46 @@ void TstEditorTools::reopenedDialogStartsAtLoadValues()
     QCOMPARE(value, QString("0"));
 }
 
+void TstEditorTools::dragStrip_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("RGB 33") << "RGB" << 33 << true;
+    QTest::newRow("RGB 34") << "RGB" << 34 << false;
+    QTest::newRow("SS 33") << "SS" << 33 << true;
+    QTest::newRow("SS 34") << "SS" << 34 << false;
+    QTest::newRow("text 32") << "text" << 32 << true;
+    QTest::newRow("text 33") << "text" << 33 << false;
+}
+
+void TstEditorTools::dragStrip()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, y);
+    QFETCH(bool, moves);
+    std::unique_ptr<SliderDialog> slider;
+    EditorSkinDialog* d = nullptr;
+    if (kind == "text") {
+        d = &TextDialog();
+    } else {
+        slider = MakeDialog(kind, *editor());
+        d = slider.get();
+    }
+    d->move(100, 100);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    const QPoint start = d->pos();
+    const QPoint at(60, y);
+    QCursor::setPos(d->mapToGlobal(at));
+    SendMouse(d, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    SendMouse(d, QEvent::MouseMove, at + QPoint(30, 20), Qt::LeftButton);
+    const QPoint after = d->pos();
+    SendMouse(d, QEvent::MouseButtonRelease, at + QPoint(30, 20), Qt::NoButton);
+    d->hide();
+    QCOMPARE(after, moves ? start + QPoint(30, 20) : start);
+}
+
 // ---- text dialog and overlay ------------------------------------------
 
 void TstEditorTools::TextCommand(const std::function<void(frmText&)>& act)
@@ -577,6 +619,7 @@ void TstEditorTools::settingsLastBetweenOpenings()
         d.RunCommand("Vredu");
     });
     QCOMPARE(textAtOpening, QString());
+    QCOMPARE(TextDialog().pos(), QPoint(150, 200)); // centred on the 800 x 800 screen at load
     QCOMPARE(editor()->strBesedilo, QString("Again"));
     QCOMPARE(editor()->GoImageFontColor, 0xC80A14u);
     QVERIFY(!editor()->GoImageFont.bold());
@@ -585,6 +628,18 @@ void TstEditorTools::settingsLastBetweenOpenings()
     QCOMPARE(editor()->GoImageFontSize, 30.0);
     const QImage off = ResBitmap(1150).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(TextDialog().face().copy(224, 44, 21, 21), off.copy(0, 0, 21, 21));
+
+    // Moved by the customer, it opens there again.
+    QPoint shownAt;
+    TextCommand([](frmText& d) {
+        d.move(40, 60);
+        d.RunCommand("Preklici");
+    });
+    TextCommand([&shownAt](frmText& d) {
+        shownAt = d.pos();
+        d.RunCommand("Preklici");
+    });
+    QCOMPARE(shownAt, QPoint(40, 60));
 }
 
 void TstEditorTools::overlayKeys_data()

@@ -57,6 +57,7 @@ private slots:
     void unreadableFile();
     void secondPhotoInTheSameWindow();
     void resizeCentresAgain();
+    void restoredFromMinimisedLaysOutAgain();
     void dragCarriesTheFile();
     void openedFromTheMainWindow();
     void screenshot();
@@ -102,6 +103,10 @@ void TstFrmZoom::opensAtHalfSizeCentred()
     QCOMPARE(z.pos(), QPoint(133, 133));
     QCOMPARE(z.cmbZoom->currentText(), QString("50 %"));
     QCOMPARE(z.cmbZoom->count(), 5);
+    QCOMPARE(z.cmbZoom->parentWidget()->objectName(), QString("Toolbar1"));
+    QCOMPARE(z.cmbZoom->pos(), QPoint(16, 0));
+    QCOMPARE(z.cmbZoom->width(), 75);
+    QCOMPARE(z.Picture1->geometry(), QRect(104, 0, 25, 25));
     QCOMPARE(z.fxZoom->size(), QSize(400, 300));
     QVERIFY(z.fxZoom->isVisible());
     const QSize inner = z.holderArea()->size();
@@ -224,6 +229,21 @@ void TstFrmZoom::resizeCentresAgain()
     // A window too small for the panel leaves it at zero size.
     z.resize(10, 10);
     QVERIFY(z.picHolder->width() >= 0 && z.picHolder->height() >= 0);
+}
+
+void TstFrmZoom::restoredFromMinimisedLaysOutAgain()
+{
+    frmZoom& z = Open(big_);
+    SetInnerArea(z, QSize(200, 120));
+    z.HScroll1->setValue(40);
+    QCOMPARE(z.fxZoom->pos(), QPoint(-40, -90));
+    z.showMinimized();
+    QCOMPARE(z.HScroll1->value(), 40);
+    QCOMPARE(z.fxZoom->pos(), QPoint(-40, -90));
+    z.showNormal();
+    // Centred again, then the bar reset to 0 puts the left edge at the panel's edge.
+    QCOMPARE(z.HScroll1->value(), 0);
+    QCOMPARE(z.fxZoom->pos(), QPoint(0, -90));
 }
 
 void TstFrmZoom::dragCarriesTheFile()
