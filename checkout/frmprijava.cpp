@@ -48,6 +48,8 @@ frmPrijava::frmPrijava(QWidget* parent) : ChainWindow(parent, QSize(294, 191), 1
     lblLink[2] = label("lblLink(2)", 1023, QRect(112, 122, 162, 15));
     for (int i : {1, 2}) {
         lblLink[i]->setCursor(Qt::PointingHandCursor);
+        // A label keeps the moves over it from the window: it reports them itself.
+        lblLink[i]->setMouseTracking(true);
         lblLink[i]->installEventFilter(this);
     }
     DrawLinks();
@@ -140,6 +142,8 @@ void frmPrijava::MouseMoveAt(QPoint pos)
 bool frmPrijava::eventFilter(QObject* watched, QEvent* event)
 {
     for (int i : {1, 2}) {
+        if (watched == lblLink[i] && event->type() == QEvent::MouseMove)
+            MouseMoveAt(lblLink[i]->mapToParent(static_cast<QMouseEvent*>(event)->position().toPoint()));
         if (watched == lblLink[i] && event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             LinkClick(i);

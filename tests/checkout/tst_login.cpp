@@ -486,17 +486,24 @@ private slots:
         QFETCH(QPoint, at);
         QFETCH(QString, command);
         QFETCH(int, hoverLink);
-        frmPrijava w;
-        w.show();
-        w.MouseMoveAt(QPoint(120, 110)); // a link highlighted first
-        w.MouseMoveAt(at);
-        QCOMPARE(w.ButtonCommand(), command);
-        QCOMPARE(w.picButton->isVisible(), !command.isEmpty());
-        QCOMPARE(int(w.HoverLink()), hoverLink);
-        for (int i : {1, 2}) {
-            QCOMPARE(w.lblLink[i]->font().underline(), i == hoverLink);
-            QCOMPARE(w.lblLink[i]->palette().color(QPalette::WindowText),
-                     i == hoverLink ? QColor(Qt::red) : QColor(Qt::black));
+        // Called directly, and through the mouse (which reaches the labels first).
+        for (bool mouse : {false, true}) {
+            frmPrijava w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            auto move = [&](QPoint p) { mouse ? QTest::mouseMove(&w, p) : w.MouseMoveAt(p); };
+            move(QPoint(60, 140));
+            move(QPoint(120, 110)); // a link highlighted first
+            QCOMPARE(int(w.HoverLink()), 1);
+            move(at);
+            QCOMPARE(w.ButtonCommand(), command);
+            QCOMPARE(w.picButton->isVisible(), !command.isEmpty());
+            QCOMPARE(int(w.HoverLink()), hoverLink);
+            for (int i : {1, 2}) {
+                QCOMPARE(w.lblLink[i]->font().underline(), i == hoverLink);
+                QCOMPARE(w.lblLink[i]->palette().color(QPalette::WindowText),
+                         i == hoverLink ? QColor(Qt::red) : QColor(Qt::black));
+            }
         }
     }
 
