@@ -8,9 +8,10 @@
 #include "seams.h"
 #include "settings.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 
 namespace {
@@ -155,8 +156,16 @@ bool frmPrijava::eventFilter(QObject* watched, QEvent* event)
 
 bool frmPrijava::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    // As a form's Activate: coming back from another of the program's windows
+    // counts; a message box or another program does not, so what the customer
+    // typed survives a message.
+    if (event->type() == QEvent::WindowDeactivate) {
+        QWidget* next = QApplication::activeWindow();
+        backFromForm_ = next && next != this && !qobject_cast<QMessageBox*>(next);
+    } else if (event->type() == QEvent::WindowActivate && backFromForm_) {
+        backFromForm_ = false;
         Form_Activate();
+    }
     return ChainWindow::event(event);
 }
 

@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QtTest>
@@ -505,6 +506,36 @@ private slots:
                          i == hoverLink ? QColor(Qt::red) : QColor(Qt::black));
             }
         }
+    }
+
+    void activationAfterAnotherWindow_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("a message box keeps what was typed") << "message box" << "1002";
+        QTest::newRow("another program keeps it") << "none" << "1002";
+        QTest::newRow("another window of the program refills it") << "window" << "1001";
+    }
+
+    void activationAfterAnotherWindow()
+    {
+        QFETCH(QString, between);
+        QFETCH(QString, number);
+        UserId = QStringLiteral("1001");
+        frmPrijava w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        fillLogin(w, QStringLiteral("1002"), QString());
+        QMessageBox box;
+        QDialog other;
+        QWidget* next = between == QLatin1String("message box") ? static_cast<QWidget*>(&box)
+            : between == QLatin1String("window")                 ? &other
+                                                                 : nullptr;
+        if (next)
+            next->show();
+        QApplication::setActiveWindow(next);
+        QApplication::setActiveWindow(&w);
+        QCOMPARE(w.txtNarocniskaSt->text(), number);
     }
 
     void activationFillsTheNumber()
