@@ -200,12 +200,12 @@ void frmPrijava::Login()
 {
     const QString number = TrimBlanks(txtNarocniskaSt->text());
     if (number.isEmpty()) {
-        ShowResMessage(1024, MsgIcon::Information);
+        ShowResMessage(1024, MsgIcon::Information, NlMode::AsLoaded);
         txtNarocniskaSt->setFocus();
         return;
     }
     if (TrimBlanks(txtGeslo->text()).isEmpty()) {
-        ShowResMessage(1025, MsgIcon::Information);
+        ShowResMessage(1025, MsgIcon::Information, NlMode::AsLoaded);
         txtGeslo->setFocus();
         return;
     }
@@ -217,14 +217,14 @@ void frmPrijava::Login()
     // A failed request counts as no answer, an error status included.
     const QString reply = first.ok ? FromCp1250(first.body) : QString();
     if (reply.isEmpty()) {
-        ShowResMessage(1005, MsgIcon::Warning);
+        ShowResMessage(1005, MsgIcon::Warning, NlMode::AsLoaded);
         setEnabled(true);
         return;
     }
     if (reply == QLatin1String("0")) {
         const HttpReply more = HttpGet(LoginUrl(QStringLiteral("give_user_more.php")), ServiceOptions());
         if (!more.ok) {
-            ShowResMessage(1005, MsgIcon::Warning);
+            ShowResMessage(1005, MsgIcon::Warning, NlMode::AsLoaded);
         } else {
             QString text = FromCp1250(more.body);
             text.replace(QLatin1String("\\n"), QLatin1String("\r\n"));
