@@ -8,9 +8,10 @@
 #include "seams.h"
 #include "settings.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 
 namespace {
@@ -48,6 +49,8 @@ frmPrijava::frmPrijava(QWidget* parent) : ChainWindow(parent, QSize(294, 191), 1
     lblLink[2] = label("lblLink(2)", 1023, QRect(112, 122, 162, 15));
     for (int i : {1, 2}) {
         lblLink[i]->setCursor(Qt::PointingHandCursor);
+        // A label keeps the moves over it from the window: it reports them itself.
+        lblLink[i]->setMouseTracking(true);
         lblLink[i]->installEventFilter(this);
     }
     DrawLinks();
@@ -140,6 +143,8 @@ void frmPrijava::MouseMoveAt(QPoint pos)
 bool frmPrijava::eventFilter(QObject* watched, QEvent* event)
 {
     for (int i : {1, 2}) {
+        if (watched == lblLink[i] && event->type() == QEvent::MouseMove)
+            MouseMoveAt(lblLink[i]->mapToParent(static_cast<QMouseEvent*>(event)->position().toPoint()));
         if (watched == lblLink[i] && event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             LinkClick(i);
@@ -151,8 +156,16 @@ bool frmPrijava::eventFilter(QObject* watched, QEvent* event)
 
 bool frmPrijava::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    // As a form's Activate: coming back from another of the program's windows
+    // counts; a message box or another program does not, so what the customer
+    // typed survives a message.
+    if (event->type() == QEvent::WindowDeactivate) {
+        QWidget* next = QApplication::activeWindow();
+        backFromForm_ = next && next != this && !qobject_cast<QMessageBox*>(next);
+    } else if (event->type() == QEvent::WindowActivate && backFromForm_) {
+        backFromForm_ = false;
         Form_Activate();
+    }
     return ChainWindow::event(event);
 }
 
@@ -187,12 +200,12 @@ void frmPrijava::Login()
 {
     const QString number = TrimBlanks(txtNarocniskaSt->text());
     if (number.isEmpty()) {
-        ShowResMessage(1024, MsgIcon::Information);
+        ShowResMessage(1024, MsgIcon::Information, NlMode::AsLoaded);
         txtNarocniskaSt->setFocus();
         return;
     }
     if (TrimBlanks(txtGeslo->text()).isEmpty()) {
-        ShowResMessage(1025, MsgIcon::Information);
+        ShowResMessage(1025, MsgIcon::Information, NlMode::AsLoaded);
         txtGeslo->setFocus();
         return;
     }
@@ -204,14 +217,14 @@ void frmPrijava::Login()
     // A failed request counts as no answer, an error status included.
     const QString reply = first.ok ? FromCp1250(first.body) : QString();
     if (reply.isEmpty()) {
-        ShowResMessage(1005, MsgIcon::Warning);
+        ShowResMessage(1005, MsgIcon::Warning, NlMode::AsLoaded);
         setEnabled(true);
         return;
     }
     if (reply == QLatin1String("0")) {
         const HttpReply more = HttpGet(LoginUrl(QStringLiteral("give_user_more.php")), ServiceOptions());
         if (!more.ok) {
-            ShowResMessage(1005, MsgIcon::Warning);
+            ShowResMessage(1005, MsgIcon::Warning, NlMode::AsLoaded);
         } else {
             QString text = FromCp1250(more.body);
             text.replace(QLatin1String("\\n"), QLatin1String("\r\n"));

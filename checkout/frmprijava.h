@@ -60,4 +60,5 @@ private:
 
     bool LoginBusy_ = false;
     int16_t HoverLink_ = -1;
+    bool backFromForm_ = false; // deactivated in favour of another of our windows
 };

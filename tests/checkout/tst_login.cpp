@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QtTest>
@@ -486,18 +487,55 @@ private slots:
         QFETCH(QPoint, at);
         QFETCH(QString, command);
         QFETCH(int, hoverLink);
+        // Called directly, and through the mouse (which reaches the labels first).
+        for (bool mouse : {false, true}) {
+            frmPrijava w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            auto move = [&](QPoint p) { mouse ? QTest::mouseMove(&w, p) : w.MouseMoveAt(p); };
+            move(QPoint(60, 140));
+            move(QPoint(120, 110)); // a link highlighted first
+            QCOMPARE(int(w.HoverLink()), 1);
+            move(at);
+            QCOMPARE(w.ButtonCommand(), command);
+            QCOMPARE(w.picButton->isVisible(), !command.isEmpty());
+            QCOMPARE(int(w.HoverLink()), hoverLink);
+            for (int i : {1, 2}) {
+                QCOMPARE(w.lblLink[i]->font().underline(), i == hoverLink);
+                QCOMPARE(w.lblLink[i]->palette().color(QPalette::WindowText),
+                         i == hoverLink ? QColor(Qt::red) : QColor(Qt::black));
+            }
+        }
+    }
+
+    void activationAfterAnotherWindow_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("a message box keeps what was typed") << "message box" << "1002";
+        QTest::newRow("another program keeps it") << "none" << "1002";
+        QTest::newRow("another window of the program refills it") << "window" << "1001";
+    }
+
+    void activationAfterAnotherWindow()
+    {
+        QFETCH(QString, between);
+        QFETCH(QString, number);
+        UserId = QStringLiteral("1001");
         frmPrijava w;
         w.show();
-        w.MouseMoveAt(QPoint(120, 110)); // a link highlighted first
-        w.MouseMoveAt(at);
-        QCOMPARE(w.ButtonCommand(), command);
-        QCOMPARE(w.picButton->isVisible(), !command.isEmpty());
-        QCOMPARE(int(w.HoverLink()), hoverLink);
-        for (int i : {1, 2}) {
-            QCOMPARE(w.lblLink[i]->font().underline(), i == hoverLink);
-            QCOMPARE(w.lblLink[i]->palette().color(QPalette::WindowText),
-                     i == hoverLink ? QColor(Qt::red) : QColor(Qt::black));
-        }
+        QApplication::setActiveWindow(&w);
+        fillLogin(w, QStringLiteral("1002"), QString());
+        QMessageBox box;
+        QDialog other;
+        QWidget* next = between == QLatin1String("message box") ? static_cast<QWidget*>(&box)
+            : between == QLatin1String("window")                 ? &other
+                                                                 : nullptr;
+        if (next)
+            next->show();
+        QApplication::setActiveWindow(next);
+        QApplication::setActiveWindow(&w);
+        QCOMPARE(w.txtNarocniskaSt->text(), number);
     }
 
     void activationFillsTheNumber()
