@@ -5,6 +5,8 @@
 #include "numbers.h"
 #include "ordertable.h"
 
+#include <QCoreApplication>
+
 namespace {
 // Stored values pass through single precision before rounding, so a value a
 // hair off a half rounds the same way it always has.
@@ -68,5 +70,7 @@ QString DefaultCropFor(const QString& label, QSize photo, float twipsX, float tw
 QString DefaultCrop(const QString& Dimenzija, const QString& myFileName)
 {
     const QSize size = ImagePixelSize(myFileName).value_or(QSize(0, 0));
+    // Measuring is the slow part of a long upload: let the window breathe once.
+    QCoreApplication::processEvents();
     return DefaultCropFor(Dimenzija, size, TwipsPerPixelX, TwipsPerPixelY);
 }

@@ -13,5 +13,6 @@
 QString DefaultCropFor(const QString& label, QSize photo, float twipsX, float twipsY);
 
 // Measures the photo from its header and uses the global twips per pixel. A
-// photo that cannot be read counts as 0 x 0 pixels.
+// photo that cannot be read counts as 0 x 0 pixels. Pending window events run
+// once after the photo is measured.
 QString DefaultCrop(const QString& Dimenzija, const QString& myFileName);

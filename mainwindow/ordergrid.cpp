@@ -345,8 +345,12 @@ bool OrderGrid::eventFilter(QObject* watched, QEvent* event)
             return true;
         default: break;
         }
+        // Control characters (Delete gives DEL, Ctrl+A gives SOH) are editing
+        // keys, not typed text: the line edit handles them, the validator
+        // guards what a paste brings.
         const QString text = key->text();
-        if (!text.isEmpty() && FilterCopiesKey(text.at(0)).isNull())
+        if (!text.isEmpty() && text.at(0).category() != QChar::Other_Control
+            && FilterCopiesKey(text.at(0)).isNull())
             return true;
         return false;
     }

@@ -76,7 +76,10 @@ void TstDefaultCrop::fromFile()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a picture");
     }
+    bool eventRan = false;
+    QMetaObject::invokeMethod(this, [&eventRan] { eventRan = true; }, Qt::QueuedConnection);
     QCOMPARE(DefaultCrop("10x15", path), crop);
+    QVERIFY(eventRan);
 }
 
 QTEST_MAIN(TstDefaultCrop)

@@ -234,6 +234,8 @@ void TstOrderGrid::editCopies_data()
     QTest::newRow("empty keeps") << "7\b" << int(Qt::Key_Return) << "2";
     QTest::newRow("letters swallowed") << "ab3c" << int(Qt::Key_Return) << "3";
     QTest::newRow("letter then enter keeps") << "x" << int(Qt::Key_Return) << "2";
+    // "<" is Home, "\x7f" the Delete key with the DEL text a keyboard gives it.
+    QTest::newRow("delete edits") << "57<\x7f" << int(Qt::Key_Return) << "7";
 }
 
 void TstOrderGrid::editCopies()
@@ -248,6 +250,10 @@ void TstOrderGrid::editCopies()
         QWidget* target = i == 0 ? static_cast<QWidget*>(grid_) : editor;
         if (keys[i] == QLatin1Char('\b'))
             QTest::keyClick(target, Qt::Key_Backspace);
+        else if (keys[i] == QLatin1Char('<'))
+            QTest::keyClick(target, Qt::Key_Home);
+        else if (keys[i] == QChar(0x7f))
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_Delete, QString(keys[i]), Qt::NoModifier);
         else
             QTest::keyClick(target, keys[i].toLatin1());
         if (i == 0) {
