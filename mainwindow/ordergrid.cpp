@@ -255,7 +255,9 @@ void OrderGrid::mouseReleaseEvent(QMouseEvent* event)
 void OrderGrid::keyPressEvent(QKeyEvent* event)
 {
     const QString text = event->text();
-    const bool character = !text.isEmpty() && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab;
+    // Tab and Delete carry a text on some keyboards but are keys, not typed characters.
+    const bool character = !text.isEmpty() && event->key() != Qt::Key_Tab &&
+                           event->key() != Qt::Key_Backtab && event->key() != Qt::Key_Delete;
     if (character && isCopiesCell(currentIndex())) {
         ShowCellEditor(FilterCopiesKey(text.at(0)));
         return;

@@ -334,6 +334,10 @@ void TstOrderGrid::keysOnOtherCells()
     grid_->setCurrentIndex(grid_->cellIndex(6, ColCopies)); // empty row
     QTest::keyClick(grid_, '5');
     QVERIFY(!grid_->editor()->isVisible());
+    // Delete is a key, not a typed character, even where it carries the DEL text.
+    grid_->setCurrentIndex(grid_->cellIndex(1, ColCopies));
+    QTest::sendKeyEvent(QTest::Click, grid_, Qt::Key_Delete, QString(QChar(0x7f)), Qt::NoModifier);
+    QVERIFY(!grid_->editor()->isVisible());
     QCOMPARE(Column(*table_, ColCopies), QStringList({"2", "2", "1"}));
 }
 
