@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 frmProxy::frmProxy(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -42,16 +44,19 @@ frmProxy::frmProxy(QWidget* parent)
     txtProxyName->setObjectName("txtProxyName");
     txtProxyName->setGeometry(96, 16, 113, 19);
 
+    // The four-character limit holds for typing only: a longer stored port
+    // is shown whole, so confirming the dialog never cuts it.
+    auto portLimit = [](const QString& text) { return std::max(4, int(text.size())); };
     txtProxyPort = new QLineEdit(QString::number(ProxyPort), frame);
     txtProxyPort->setObjectName("txtProxyPort");
     txtProxyPort->setGeometry(96, 42, 49, 19);
-    txtProxyPort->setMaxLength(4);
+    txtProxyPort->setMaxLength(portLimit(txtProxyPort->text()));
     txtProxyPort->setAlignment(Qt::AlignRight);
 
     txtProxyFTPPort = new QLineEdit(QString::number(ProxyFTPPort), frame);
     txtProxyFTPPort->setObjectName("txtProxyFTPPort");
     txtProxyFTPPort->setGeometry(96, 69, 49, 19);
-    txtProxyFTPPort->setMaxLength(4);
+    txtProxyFTPPort->setMaxLength(portLimit(txtProxyFTPPort->text()));
     txtProxyFTPPort->setAlignment(Qt::AlignRight);
 
     chkProxy = new QCheckBox(ResText(1082), frame);

@@ -23,6 +23,7 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     Timer1->start();
+    programFolder = QCoreApplication::applicationDirPath();
 }
 
 void frmSplash::Form_Load()
@@ -31,8 +32,7 @@ void frmSplash::Form_Load()
         const QRect g = s->geometry();
         move(g.left() + (g.width() - 500) / 2, g.top() + (g.height() - 162) / 2);
     }
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).absolutePath();
-    QImageReader reader(dir + QStringLiteral("/splash.jpg"));
+    QImageReader reader(QDir(programFolder).filePath(QStringLiteral("splash.jpg")));
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(true);
     const QImage img = reader.read();
@@ -55,6 +55,6 @@ void frmSplash::Timer1_Timer()
 void frmSplash::runStartUp()
 {
     SetSplashCloser([this] { close(); });
-    RunGuarded([] { StartUp(); });
+    RunGuarded([this] { StartUpAt(programFolder); });
     close();
 }

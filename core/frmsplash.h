@@ -18,6 +18,9 @@ public:
 
     QTimer* Timer1;
     QLabel* picture;
+    // Where splash.jpg is read and start-up runs: the executable's folder
+    // (tests point it at a temporary one).
+    QString programFolder;
 
 private:
     void Timer1_Timer();

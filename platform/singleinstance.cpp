@@ -17,5 +17,9 @@ bool SingleInstance::acquire()
 {
     lock_ = std::make_unique<QLockFile>(path_);
     lock_->setStaleLockTime(0); // a dead owner's lock is stale at once (checked by process id)
-    return lock_->tryLock(0);
+    if (lock_->tryLock(0))
+        return true;
+    // Only a running holder means another instance. A guard that cannot be
+    // made at all (no writable temporary folder) must not stop every start.
+    return lock_->error() != QLockFile::LockFailedError;
 }

@@ -12,7 +12,8 @@ class SingleInstance {
 public:
     explicit SingleInstance(const QString& name = QStringLiteral("lumora"));
     ~SingleInstance();
-    // True when this process now holds the guard.
+    // False only when another running instance holds the guard; true when
+    // this process now holds it or the guard cannot be made at all.
     bool acquire();
     QString lockPath() const { return path_; }
 

@@ -36,6 +36,8 @@ private slots:
     void proxyWritesAndReads_data();
     void proxyWritesAndReads();
     void proxyCancelChangesNothing();
+    void proxyShowsStoredPorts_data();
+    void proxyShowsStoredPorts();
 };
 
 void TstDialogs::questionAnswers_data()
@@ -155,6 +157,40 @@ void TstDialogs::proxyCancelChangesNothing()
     QFile f(app.file("config.ini"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
+}
+
+void TstDialogs::proxyShowsStoredPorts_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("typing stops at four") << 808 << "05" << "8080";
+    QTest::newRow("zero") << 0 << "" << "0";
+    QTest::newRow("five-digit port shown whole") << 12345 << "" << "12345";
+    QTest::newRow("five-digit port, no more typed") << 12345 << "6" << "12345";
+}
+
+void TstDialogs::proxyShowsStoredPorts()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    TempAppDir app;
+    app.write("config.ini", "[General]\r\nID_MZT=1\r\n");
+    ProxyPort = int16_t(stored);
+    ProxyFTPPort = int16_t(stored);
+    frmProxy dlg;
+    for (QLineEdit* box : {dlg.txtProxyPort, dlg.txtProxyFTPPort}) {
+        box->setFocus();
+        box->end(false);
+        QTest::keyClicks(box, typed);
+        QCOMPARE(box->text(), shown);
+    }
+    QTest::mouseClick(dlg.cmdOK, Qt::LeftButton);
+    QCOMPARE(int(ProxyPort), shown.toInt());
+    QCOMPARE(int(ProxyFTPPort), shown.toInt());
+    QCOMPARE(ReadIniValue("Proxy", "ProxyPort", ConfigIniPath, "?"), shown);
+    QCOMPARE(ReadIniValue("Proxy", "ProxyFTPPort", ConfigIniPath, "?"), shown);
 }
 
 QTEST_MAIN(TstDialogs)

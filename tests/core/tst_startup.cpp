@@ -1,3 +1,4 @@
+#include "frmsplash.h"
 #include "globals.h"
 #include "httpclient.h"
 #include "labdownload.h"
@@ -10,8 +11,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 const QByteArray kOldSettings = "[PriceList]\r\nCurrency=OLD\r\nFormatCount=1\r\n[Format_1]\r\nLabel=9x13\r\nPrice=0,5\r\n";
@@ -30,6 +33,10 @@ private slots:
     void missingResourceLibraryEnds();
     void prepareWorkFolders();
     void secondInstanceExitsAtOnce();
+    void splashWindow_data();
+    void splashWindow();
+    void instanceGuard_data();
+    void instanceGuard();
 };
 
 void TstStartUp::init()
@@ -212,6 +219,98 @@ void TstStartUp::secondInstanceExitsAtOnce()
     qputenv("TMPDIR", oldTmp);
     QVERIFY(finished);
     QCOMPARE(second.exitCode(), 0);
+}
+
+void TstStartUp::splashWindow_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<bool>("shows");
+    QTest::addColumn<QString>("opened"); // first window, and whether the splash was still on show
+    QTest::newRow("picture, customer stored") << "jpeg" << QByteArray("1001") << true << "main:splash shown";
+    QTest::newRow("picture, no customer") << "jpeg" << QByteArray() << true << "login:splash gone";
+    QTest::newRow("missing picture") << "missing" << QByteArray("1001") << false << "main:splash gone";
+    QTest::newRow("empty picture") << "empty" << QByteArray("1001") << false << "main:splash gone";
+    QTest::newRow("not a picture") << "text" << QByteArray("1001") << false << "main:splash gone";
+}
+
+void TstStartUp::splashWindow()
+{
+    QFETCH(QString, picture);
+    QFETCH(QByteArray, user);
+    QFETCH(bool, shows);
+    QFETCH(QString, opened);
+    LocalLab lab;
+    QVERIFY(lab.isRunning());
+    TempAppDir app(true);
+    app.write("config.ini", "[General]\r\nID_MZT=1\r\nID_User=" + user + "\r\n[Service]\r\nBaseAddress="
+                                + lab.baseAddress().toUtf8() + "\r\n");
+    QFile::remove(app.file("splash.jpg"));
+    if (picture == "jpeg") {
+        QImage img(500, 162, QImage::Format_RGB32);
+        img.fill(Qt::darkCyan);
+        QVERIFY(img.save(app.file("splash.jpg"), "JPG"));
+    } else if (picture == "empty") {
+        app.write("splash.jpg", {});
+    } else if (picture == "text") {
+        app.write("splash.jpg", "not a picture");
+    }
+    TestSeams ui;
+    frmSplash splash;
+    splash.programFolder = app.path();
+    QStringList calls;
+    auto record = [&calls, &splash](const QString& window) {
+        calls << window + (splash.isVisible() ? ":splash shown" : ":splash gone");
+    };
+    SetFirstWindows([&record] { record("main"); }, [&record] { record("login"); });
+
+    splash.Form_Load();
+    QCOMPARE(splash.isVisible(), shows);
+    QCOMPARE(splash.Timer1->isActive(), shows);
+    QVERIFY(calls.isEmpty()); // start-up waits for the timer, or for the event loop to turn
+    QTRY_VERIFY_WITH_TIMEOUT(!calls.isEmpty(), 20000);
+    SetFirstWindows({}, {});
+
+    QCOMPARE(calls.join(','), opened);
+    QVERIFY(!splash.isVisible());
+    QVERIFY(!splash.Timer1->isActive());
+    QVERIFY(ui.messages.isEmpty());
+    QVERIFY(LabIniRefreshed);
+}
+
+void TstStartUp::instanceGuard_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("heldElsewhere");
+    QTest::addColumn<bool>("acquired");
+    QTest::newRow("free") << "exists" << false << true;
+    QTest::newRow("held by a running instance") << "exists" << true << false;
+    // No guard can be made: the program must still start.
+    QTest::newRow("temporary folder unusable") << "file" << false << true;
+}
+
+void TstStartUp::instanceGuard()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, heldElsewhere);
+    QFETCH(bool, acquired);
+    QTemporaryDir tmp;
+    QString tmpPath = tmp.path();
+    if (folder == "file") { // a file where the folder should be: no lock can be made in it
+        tmpPath += "/plain-file";
+        WriteFile(tmpPath, "x");
+    }
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmpPath.toLocal8Bit());
+    {
+        SingleInstance other(QStringLiteral("lumora-guard-test"));
+        if (heldElsewhere)
+            QVERIFY(other.acquire());
+        SingleInstance guard(QStringLiteral("lumora-guard-test"));
+        const bool got = guard.acquire();
+        qputenv("TMPDIR", oldTmp);
+        QCOMPARE(got, acquired);
+    }
 }
 
 QTEST_MAIN(TstStartUp)
