@@ -150,7 +150,7 @@ int frmUpload::RunAttempts()
             if (!prepared) {
                 SetTopMost(this, false);
                 for (const QString& error : prepared.errors)
-                    seams().message(error, ResText(1001), MsgIcon::Critical, MsgButtons::Ok);
+                    seams().message(error, ResText(1001), MsgIcon::None, MsgButtons::Ok);
                 return 1203;
             }
             Prepared_ = true;
@@ -201,9 +201,9 @@ void frmUpload::EndUpload(int finalMessage)
     QCoreApplication::processEvents();
     SetTopMost(this, false);
     if (finalMessage == 1203)
-        ShowResMessage(1203, MsgIcon::Critical);
+        ShowResMessage(1203, MsgIcon::Critical, NlMode::AsLoaded);
     else if (finalMessage == 1037)
-        ShowResMessage(1037, MsgIcon::Information);
+        ShowResMessage(1037, MsgIcon::Information, NlMode::AsLoaded);
     Animation1->close();
     closing_ = true;
     close();
@@ -260,7 +260,7 @@ bool frmUpload::ConnectionError(int32_t messageId)
     if (Cancelled_)
         return false;
     SetTopMost(this, false);
-    ShowResMessage(messageId, MsgIcon::Critical);
+    ShowResMessage(messageId, MsgIcon::Critical, NlMode::AsLoaded);
     SetTopMost(this, true);
     return false;
 }

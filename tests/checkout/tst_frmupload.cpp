@@ -112,11 +112,27 @@ class TstFrmUpload : public QObject {
         for (const RecordedMessage& m : seams_->messages) {
             int id = -1;
             for (int known : KnownMessages)
-                if (m.text == ReplaceNl(ResText(known), NlMode::AnyCase))
+                if (m.text == ReplaceNl(ResText(known), known == 1074 ? NlMode::AnyCase : NlMode::AsLoaded))
                     id = known;
             ids.append(id);
         }
         return ids;
+    }
+
+    // Puts "&nl" in place of the first three letters of text `id` in the
+    // program folder's Language.dll (the string table is UTF-16).
+    void markNl(int id) const
+    {
+        const QString path = AppPath + QStringLiteral("Language.dll");
+        const QString text = ResText(id);
+        QByteArray dll = ReadFileBytes(path);
+        const QByteArray wide(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        const qsizetype at = dll.indexOf(wide);
+        QVERIFY(at >= 0 && text.size() > 3);
+        const QString marker = QStringLiteral("&nl");
+        dll.replace(at, 6, QByteArray(reinterpret_cast<const char*>(marker.utf16()), 6));
+        WriteFile(path, dll);
+        QVERIFY(ResText(id).startsWith(marker));
     }
 
     QStringList uploadLeft() const
@@ -380,11 +396,13 @@ private slots:
         FtpUser = QStringLiteral("old");
         FtpPassword = QStringLiteral("old-pw");
         addOrder();
+        markNl(1037);
 
         runUpload();
 
         QCOMPARE(messageIds(), QList<int>{1037});
         QCOMPARE(seams_->messages.last().icon, MsgIcon::Information);
+        QVERIFY(seams_->messages.last().text.startsWith(QStringLiteral("&nl")));
         QCOMPARE(FtpAddress, srv.host());
         QCOMPARE(FtpUser, srv.user());
         QCOMPARE(FtpPassword, srv.password());
@@ -469,9 +487,11 @@ private slots:
         LocalLab lab(labArgs(srv));
         ServiceBaseAddress = lab.baseAddress();
         addOrder();
+        markNl(1070); // only the retry question turns the marker into a line break
         runUpload();
         QCOMPARE(messageIds(), QList<int>{1070});
         QCOMPARE(seams_->messages.first().icon, MsgIcon::Critical);
+        QVERIFY(seams_->messages.first().text.startsWith(QStringLiteral("&nl")));
         QVERIFY(uploadLeft().isEmpty());
         QVERIFY(notices(lab).isEmpty());
     }
@@ -738,6 +758,10 @@ private slots:
 
         QCOMPARE(messageIds(), (QList<int>{-1, 1203}));
         QVERIFY(seams_->messages.first().text.contains(QStringLiteral("gone.jpg")));
+        QCOMPARE(seams_->messages.first().icon, MsgIcon::None);
+        QCOMPARE(seams_->messages.first().title, ResText(1001));
+        QCOMPARE(seams_->messages.first().buttons, MsgButtons::Ok);
+        QCOMPARE(seams_->messages.last().icon, MsgIcon::Critical);
         QCOMPARE(orderFolders(srv), QStringList{"000001"});
         QVERIFY(QDir(srv.root() + QStringLiteral("orders/000001")).isEmpty());
         QVERIFY(notices(lab).isEmpty());
