@@ -506,7 +506,8 @@ void Tilette::HandleDrop(QWidget* target, QDropEvent* event)
         event->ignore();
         return;
     }
-    const QPointF p = target == this ? event->position() : target->mapTo(this, event->position());
+    // Unlike the mouse events, a drop keeps the position in the receiving child's own pixels.
+    const QPointF p = event->position();
     int32_t effect = DropEffectValue(event->possibleActions());
     emit OleDragDrop(event->mimeData(), effect, ButtonValue(event->buttons()), ShiftValue(event->modifiers()),
                      float(p.x()), float(p.y()));

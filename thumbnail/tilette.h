@@ -3,7 +3,7 @@
 // check box (the photo is in the order), a caption and a small edit button,
 // framed by up to two bevels. Its settings live in the host's PropertyBag.
 // Clicks, moves, keys, ticks and file drops of the children reach the host as
-// the tile's own signals, with positions in the tile's pixels; keys are
+// the tile's own signals, mouse positions in the tile's pixels; keys are
 // consumed after they are reported, so none reaches a child. Every setter
 // reports the property's name through PropertyChanged.
 
@@ -108,7 +108,8 @@ signals:
     // (not the box). Connect directly.
     void CheckBoxClick(int32_t& Value);
     // Effect holds the source's allowed effects; a handler may narrow it to
-    // the one it performed. Connect directly.
+    // the one it performed. X and Y are in the pixels of the child that
+    // received the drop (the picture, the caption or the surface). Connect directly.
     void OleDragDrop(const QMimeData* Data, int32_t& Effect, int16_t Button, int16_t Shift, float X, float Y);
     void PropertyChanged(const QString& PropertyName);
 

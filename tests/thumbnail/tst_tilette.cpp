@@ -360,7 +360,8 @@ void TstTilette::drops()
     auto tile = TemplateTile();
     QVERIFY(tile);
     QWidget* w = Child(*tile, target);
-    const QPointF expected = w == tile.get() ? QPointF(point) : w->mapTo(tile.get(), QPointF(point));
+    // The position stays in the receiving child's own pixels.
+    const QPointF expected(point);
 
     QStringList seen;
     connect(tile.get(), &Tilette::OleDragDrop,
