@@ -303,11 +303,16 @@ bool frmUpload::SendFiles()
             AfterBlock(base + inFile);
             return !Cancelled_;
         };
+        // The whole file is handed over; the line may still be carrying its end.
+        const auto waiting = [&] {
+            AfterBlock(base + sizes[i]);
+            return !Cancelled_;
+        };
         // A retry stores a broken-off file again under its own name: the
         // XML names it, and the upload replaces the partial copy.
-        bool ok = FtpSendFile(path, name, hook);
+        bool ok = FtpSendFile(path, name, hook, waiting);
         if (!ok && !Cancelled_ && !blocksWent && NameRefused())
-            ok = FtpSendFile(path, AlternateRemoteName(name), hook);
+            ok = FtpSendFile(path, AlternateRemoteName(name), hook, waiting);
         if (!ok)
             return false;
         sent = base + sizes[i];

@@ -269,14 +269,14 @@ bool ListRemoteFolders(QStringList& list)
 }
 
 bool FtpSendFile(const QString& localPath, const QString& remoteName,
-                 const FtpSession::BlockHook& afterBlock)
+                 const FtpSession::BlockHook& afterBlock, const FtpSession::WaitHook& whileWaiting)
 {
     auto& s = S();
     FreeRetired();
     if (!FtpIsConnected())
         return NotConnected("FtpOpenFile");
     FtpSession* f = s.session.get();
-    const bool ok = f->upload(localPath, remoteName, afterBlock);
+    const bool ok = f->upload(localPath, remoteName, afterBlock, whileWaiting);
     if (s.session.get() != f) {
         // A new session replaced this one while the transfer ran.
         FreeRetired();

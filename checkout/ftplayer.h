@@ -57,7 +57,8 @@ void LogInternetError(int32_t code, const QString& context);
 // it returns false to cancel. True only when the server confirmed the whole
 // file. Failures log "FtpOpenFile" (nothing was sent) or "InternetWriteFile".
 bool FtpSendFile(const QString& localPath, const QString& remoteName,
-                 const FtpSession::BlockHook& afterBlock = {});
+                 const FtpSession::BlockHook& afterBlock = {},
+                 const FtpSession::WaitHook& whileWaiting = {});
 
 // hConnect: a logged-in connection is open.
 bool FtpIsConnected();

@@ -1,11 +1,24 @@
 #include "ftpsession.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QUrl>
 
 #include <cctype>
 
 #include <curl/curl.h>
+
+#ifdef __linux__
+#include <linux/sockios.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include <cstddef>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -116,9 +129,35 @@ struct FtpCallbacks {
 
     static size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
-    static int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    static int progress(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
     {
-        return static_cast<FtpSession*>(user)->cancelled_ ? 1 : 0;
+        auto* s = static_cast<FtpSession*>(user);
+        if (!s->cancelled_ && s->drainPending_ && ulnow > 0 && ulnow == ultotal && s->handed_ == s->uploadSize_) {
+            s->drainPending_ = false;
+            if (!s->drainDataSocket())
+                s->cancelled_ = true;
+        }
+        return s->cancelled_ ? 1 : 0;
+    }
+
+    static int sockopt(void* user, curl_socket_t fd, curlsocktype purpose)
+    {
+        auto* s = static_cast<FtpSession*>(user);
+        if (purpose == CURLSOCKTYPE_IPCXN && s->uploadSize_ >= 0)
+            s->dataSocket_ = (long long)fd; // the newest connection of an upload is its data connection
+        return CURL_SOCKOPT_OK;
+    }
+
+    static int closeSocket(void* user, curl_socket_t fd)
+    {
+        auto* s = static_cast<FtpSession*>(user);
+        if ((long long)fd == s->dataSocket_)
+            s->dataSocket_ = -1;
+#ifdef _WIN32
+        return closesocket(fd);
+#else
+        return close(fd);
+#endif
     }
 
     static long chunkBegin(const void* info, void* user, int)
@@ -463,7 +502,8 @@ bool FtpSession::list(QList<FtpEntry>* entries)
     return ok;
 }
 
-bool FtpSession::upload(const QString& localPath, const QString& remoteName, const BlockHook& hook)
+bool FtpSession::upload(const QString& localPath, const QString& remoteName, const BlockHook& hook,
+                        const WaitHook& whileWaiting)
 {
     if (!beginNamed(remoteName))
         return false;
@@ -480,6 +520,14 @@ bool FtpSession::upload(const QString& localPath, const QString& remoteName, con
     }
     FtpCallbacks::Upload up{this, &file, file.size(), &hook};
     applyCommon();
+    uploadSize_ = up.size;
+    waitHook_ = &whileWaiting;
+    dataSocket_ = -1;
+    drainPending_ = true;
+    curl_easy_setopt(curl_, CURLOPT_SOCKOPTFUNCTION, &FtpCallbacks::sockopt);
+    curl_easy_setopt(curl_, CURLOPT_SOCKOPTDATA, this);
+    curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETFUNCTION, &FtpCallbacks::closeSocket);
+    curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETDATA, this);
     const QByteArray url = fileUrl(remoteName);
     curl_easy_setopt(curl_, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
@@ -488,6 +536,52 @@ bool FtpSession::upload(const QString& localPath, const QString& remoteName, con
     curl_easy_setopt(curl_, CURLOPT_INFILESIZE_LARGE, curl_off_t(up.size));
     curl_easy_setopt(curl_, CURLOPT_UPLOAD_BUFFERSIZE, 256000L);
     const bool ok = perform();
+    uploadSize_ = -1;
+    waitHook_ = nullptr;
+    drainPending_ = false;
     // Sent means: all bytes handed over and the server's final reply says stored.
     return ok && handed_ == up.size && (replyCode_ == 226 || replyCode_ == 250);
+}
+
+// After the last byte is handed over, the kernel may still hold what a slow
+// line has not carried yet, while libcurl already waits for the server's
+// reply with the response timeout. Waiting here until the peer has
+// acknowledged every byte keeps that wait short and the window responsive.
+bool FtpSession::drainDataSocket()
+{
+#ifdef __linux__
+    QElapsedTimer still;
+    still.start();
+    int last = -1;
+    for (int round = 0;; ++round) {
+        int pending = 0;
+        if (dataSocket_ < 0 || ioctl(int(dataSocket_), SIOCOUTQ, &pending) != 0 || pending <= 0)
+            return true;
+        if (round == 0) {
+            // A tail the line carries in a fraction of the reply timeout
+            // needs no wait (a fast line: the usual case).
+            tcp_info info{};
+            socklen_t len = sizeof info;
+            if (getsockopt(int(dataSocket_), IPPROTO_TCP, TCP_INFO, &info, &len) == 0 &&
+                len >= offsetof(tcp_info, tcpi_delivery_rate) + sizeof info.tcpi_delivery_rate &&
+                info.tcpi_delivery_rate > 0 &&
+                double(pending) * 1000.0 / double(info.tcpi_delivery_rate) < timeouts_.responseMs / 4.0)
+                return true;
+        }
+        if (pending != last) {
+            last = pending;
+            still.restart();
+        } else if (still.elapsed() >= qint64(timeouts_.lowSpeedSeconds) * 1000) {
+            return true; // nothing moves: libcurl's own timeouts judge the rest
+        }
+        if (waitHook_ && *waitHook_ && !(*waitHook_)())
+            return false;
+        if (cancelled_)
+            return false;
+        // Short naps first: on a fast line the end is gone within microseconds.
+        QThread::usleep(qMin(20000UL, 100UL << qMin(round, 8)));
+    }
+#else
+    return true;
+#endif
 }

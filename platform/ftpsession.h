@@ -38,6 +38,9 @@ public:
     // Called after each full 1000-byte block of an upload with the bytes of
     // the file handed over so far; false cancels the transfer.
     using BlockHook = std::function<bool(qint64 sentInFile)>;
+    // Called every few milliseconds while the line still carries the last
+    // bytes handed over; false cancels the transfer.
+    using WaitHook = std::function<bool()>;
     static constexpr int BlockSize = 1000;
 
     FtpSession();
@@ -66,7 +69,8 @@ public:
     bool list(QList<FtpEntry>* entries);
     // Stores localPath as remoteName in the current folder. True only when
     // every byte went out and the server confirmed the file (226/250).
-    bool upload(const QString& localPath, const QString& remoteName, const BlockHook& hook = {});
+    bool upload(const QString& localPath, const QString& remoteName, const BlockHook& hook = {},
+                const WaitHook& whileWaiting = {});
     bool remove(const QString& name);
 
     // Safe to call from a hook: the running transfer stops at its next block.
@@ -95,6 +99,7 @@ private:
     QByteArray folderUrl() const;
     QByteArray fileUrl(const QString& name) const;
     bool quoteCommand(const QByteArray& command);
+    bool drainDataSocket();
     void onHeaderLine(const QByteArray& line);
 
     CURL* curl_ = nullptr;
@@ -113,5 +118,11 @@ private:
     QByteArray lastReply_;
     QByteArray pendingReply_; // lines of a multi-line reply not yet finished
     qint64 handed_ = 0;
+    // Upload in progress: its size and wait hook, the data connection's socket,
+    // and whether the wait for the sent bytes to leave is still to come.
+    qint64 uploadSize_ = -1;
+    const WaitHook* waitHook_ = nullptr;
+    long long dataSocket_ = -1;
+    bool drainPending_ = false;
     char errorBuffer_[256] = {};
 };

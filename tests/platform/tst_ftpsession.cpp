@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -343,6 +344,46 @@ private slots:
         QVERIFY(login(s, srv));
         QVERIFY(s.upload(path, QStringLiteral("slow.jpg")));
         QCOMPARE(ReadFileOrMissing(srv.root() + "slow.jpg"), bytes);
+    }
+
+    // A slow line with a deep queue still carries the end of a file for
+    // seconds after the last byte was handed over; the reply timeout (1 s
+    // here) must not run out meanwhile. Runs in a network namespace whose
+    // loopback is shaped to 1 Mbit/s with a 2 s queue; skipped where the
+    // machine cannot make one.
+    void slowLineTail()
+    {
+        if (qEnvironmentVariableIsEmpty("LUMORA_SHAPED_LINE")) {
+            const QString shape = QStringLiteral(
+                "ip link set dev lo mtu 1500 up && "
+                "tc qdisc add dev lo root tbf rate 1mbit burst 32kbit latency 2000ms || exit 77; "
+                "LUMORA_SHAPED_LINE=1 exec \"$0\" slowLineTail");
+            QProcess p;
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(QStringLiteral("unshare"), {"-n", "sh", "-c", shape, QCoreApplication::applicationFilePath()});
+            if (!p.waitForStarted())
+                QSKIP("unshare is not available");
+            p.waitForFinished(120000);
+            const QByteArray out = p.readAll();
+            if (p.exitCode() == 77 || out.contains("unshare failed"))
+                QSKIP("no shaped network namespace here");
+            QVERIFY2(p.exitCode() == 0, out.constData());
+            return;
+        }
+        FtpTestServer srv;
+        const QByteArray bytes = RandomBytes(512 * 1024, 17);
+        const QString path = writeLocal(QStringLiteral("tail.jpg"), bytes);
+        FtpSession s;
+        QVERIFY(login(s, srv));
+        int waits = 0;
+        QVERIFY(s.upload(path, QStringLiteral("tail.jpg"), {}, [&] { return ++waits > 0; }));
+        QVERIFY(waits > 0);
+        QCOMPARE(ReadFileOrMissing(srv.root() + "tail.jpg"), bytes);
+
+        // Cancelled while the end is on its way: the upload fails.
+        const QString second = writeLocal(QStringLiteral("tail2.jpg"), bytes);
+        QVERIFY(!s.upload(second, QStringLiteral("tail2.jpg"), {}, [] { return false; }));
+        QVERIFY(s.cancelled());
     }
 };
 
