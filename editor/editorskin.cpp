@@ -86,7 +86,7 @@ bool EditorSkinDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != picButton)
         return QDialog::eventFilter(watched, event);
-    auto* me = static_cast<QMouseEvent*>(event);
+    auto* me = dynamic_cast<QMouseEvent*>(event); // null for other events
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         if (commandOnPress_)

@@ -264,7 +264,7 @@ bool frmZoom::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != Picture1)
         return QWidget::eventFilter(watched, event);
-    auto* me = static_cast<QMouseEvent*>(event);
+    auto* me = dynamic_cast<QMouseEvent*>(event); // null for other events
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         pressed_ = me->button() == Qt::LeftButton;

@@ -164,7 +164,7 @@ bool SliderDialog::eventFilter(QObject* watched, QEvent* event)
         if (watched != tracks_[i] && watched != knobs_[i])
             continue;
         const bool isKnob = watched == knobs_[i];
-        auto* me = static_cast<QMouseEvent*>(event);
+        auto* me = dynamic_cast<QMouseEvent*>(event); // null for other events
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:

@@ -65,6 +65,10 @@ frmSelvan::frmSelvan(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
 
 frmSelvan::~frmSelvan()
 {
+    // The base class still sends events while it closes the window: filters
+    // that call into this window must be gone first.
+    qDeleteAll(appFilters_);
+    appFilters_.clear();
     // The panel and the grid call back into this host while they go.
     delete picFormat_;
     picFormat_ = nullptr;

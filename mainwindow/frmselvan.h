@@ -133,6 +133,7 @@ private:
     OrderTable* table_ = nullptr;
     OrderGrid* flgNarocilo_ = nullptr;
     FormatPanel* picFormat_ = nullptr;
+    QList<QObject*> appFilters_; // application-wide event filters that call back into this window
     QLabel* fxHeader_ = nullptr;
     QLabel* lblNarocilo_ = nullptr;
     QLabel* lblVrednost_ = nullptr;

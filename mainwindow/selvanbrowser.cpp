@@ -142,7 +142,8 @@ void frmSelvan::InitBrowser()
 {
     picBrowser_->setAcceptDrops(true);
     picThumbHolder_->setAcceptDrops(true);
-    qApp->installEventFilter(new BrowserInput(this, picBrowser_, picThumbHolder_));
+    appFilters_.append(new BrowserInput(this, picBrowser_, picThumbHolder_));
+    qApp->installEventFilter(appFilters_.last());
 }
 
 bool frmSelvan::IsPictureLoaded(const QString& path) const

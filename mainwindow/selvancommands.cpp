@@ -138,7 +138,7 @@ void frmSelvan::SetUpCommands()
         return true;
     }));
     // A press anywhere else in the window closes an open menu.
-    qApp->installEventFilter(new EventHook(this, [this](QObject* watched, QEvent* e) {
+    appFilters_.append(new EventHook(this, [this](QObject* watched, QEvent* e) {
         if (e->type() != QEvent::MouseButtonPress || !picMenu_->isVisible() || !watched->isWidgetType())
             return false;
         // A press the panel ignores comes here again for each parent: judge it by where it is.
@@ -147,6 +147,7 @@ void frmSelvan::SetUpCommands()
             picMenu_->hide();
         return false;
     }));
+    qApp->installEventFilter(appFilters_.last());
 }
 
 bool frmSelvan::TotalAboveZero() const { return ReadMoney(lblZnesek_->text()).value_or(0) > 0; }
