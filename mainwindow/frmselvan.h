@@ -250,6 +250,8 @@ public:
     // Adds every photo of a ";"-separated list that the browser does not
     // show yet, in the list's order.
     void AddPictures(const QString& list);
+    // The same for paths already apart: a name may hold a ";".
+    void AddPictures(const QStringList& paths);
     // The add-photos command: the open dialog in ImagePath, several files.
     void AddPicturesDialog();
     // Whether a tile (the template included) shows this path.

@@ -85,9 +85,10 @@ QByteArray ContainerEntryName(int index, int count, const QString& name)
     }
     // A photo's name may hold what the reader refuses in an entry (a ":" on
     // Linux); stored as it is, the whole container could not be opened again.
+    // A ";" would split the photo's line in the order text.
     for (QChar& c : stored) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7F || u == u'/' || u == u'\\' || u == u':')
+        if (u < 0x20 || u == 0x7F || u == u'/' || u == u'\\' || u == u':' || u == u';')
             c = QLatin1Char('_');
     }
     QByteArray bytes = ToCp1250(stored).left(ContainerNameSize);

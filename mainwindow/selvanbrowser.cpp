@@ -163,30 +163,32 @@ void frmSelvan::AddPicturesDialog()
     QCoreApplication::processEvents();
     if (chosen.isEmpty())
         return;
-    QString list;
-    for (const QString& path : chosen)
-        list += path + QLatin1Char(';');
     ImageFolder_ = FolderPart(chosen.first());
     WriteIniValue(QStringLiteral("General"), QStringLiteral("ImagePath"), ImageFolder_, ConfigIniPath);
-    AddPictures(list);
+    AddPictures(chosen);
 }
 
 void frmSelvan::DropFiles(const QMimeData* data)
 {
     if (!data || !data->hasUrls())
         return;
-    QString list;
+    QStringList paths;
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
-            list += url.toLocalFile() + QLatin1Char(';');
-    AddPictures(list);
+            paths << url.toLocalFile();
+    AddPictures(paths);
 }
 
 void frmSelvan::AddPictures(const QString& list)
 {
+    AddPictures(list.split(QLatin1Char(';')));
+}
+
+void frmSelvan::AddPictures(const QStringList& paths)
+{
     // The photos that will be tried, in order; decoding them may start ahead.
     QStringList todo;
-    for (const QString& piece : list.split(QLatin1Char(';'))) {
+    for (const QString& piece : paths) {
         if (IsPictureLoaded(piece))
             continue;
         if (std::none_of(todo.cbegin(), todo.cend(), [&](const QString& p) { return SamePath(p, piece); }))

@@ -176,6 +176,7 @@ void TstOrderContainer::entryNames_data()
     QTest::newRow("windows-1250") << 0 << 2 << QString::fromUtf8("žaba.čšž") << QByteArray("0001.\xe8\x9a\x9e        ");
     QTest::newRow("outside the code page") << 0 << 2 << QString::fromUtf8("x.日本") << QByteArray("0001.??         ");
     QTest::newRow("colon") << 0 << 2 << "shot.12:30.jpg" << QByteArray("0001.12_30.jpg  ");
+    QTest::newRow("semicolon") << 0 << 2 << "x.a;b.jpg" << QByteArray("0001.a_b.jpg    ");
     QTest::newRow("control character") << 1 << 3 << "x.a\tb" << QByteArray("0002.a_b        ");
     QTest::newRow("four digits") << 1233 << 1365 << "p.jpg" << QByteArray("1234.jpg        ");
 }

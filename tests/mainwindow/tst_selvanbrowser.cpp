@@ -129,6 +129,8 @@ void TstSelvanBrowser::addByDialog_data()
     QTest::newRow("one") << QStringList{"a.jpg"} << 1 << true;
     QTest::newRow("cancel") << QStringList{} << 0 << false;
     QTest::newRow("only unreadable") << QStringList{"bad.jpg"} << 0 << true;
+    // A ";" in a name is part of it, not a list mark.
+    QTest::newRow("semicolon in a name") << QStringList{"a;b.jpg", "c.jpg"} << 2 << true;
 }
 
 void TstSelvanBrowser::addByDialog()
@@ -138,7 +140,7 @@ void TstSelvanBrowser::addByDialog()
     QFETCH(bool, folderWritten);
     const QString folder = app_->file("shots/");
     QVERIFY(QDir().mkpath(folder));
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "a;b.jpg"})
         WritePhoto(folder + name, Qt::darkCyan);
     app_->write("shots/bad.jpg", "no picture here");
     WriteIniValue("General", "ImagePath", "/earlier/", ConfigIniPath);

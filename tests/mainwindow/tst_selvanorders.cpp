@@ -113,6 +113,7 @@ private slots:
     void emptyOrderRoundTrip();
     void openWithVanishedFormat();
     void photoOtherThanJpeg();
+    void photoNameWithColon_data();
     void photoNameWithColon();
     void failedSaveKeepsEarlierFile_data();
     void failedSaveKeepsEarlierFile();
@@ -347,14 +348,25 @@ void TstSelvanOrders::photoOtherThanJpeg()
     QCOMPARE(w->ThumbTag(w->photoTileIndexes().first()), temp() + "0001.jpg|0|");
 }
 
+void TstSelvanOrders::photoNameWithColon_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("colon") << "shot.12:30.jpg" << "0001.12_30.jpg";
+    QTest::newRow("semicolon") << "shot.a;b.jpg" << "0001.a_b.jpg";
+}
+
 void TstSelvanOrders::photoNameWithColon()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, stored);
 #ifdef Q_OS_WIN
-    QSKIP("Windows file names hold no colon");
+    if (name.contains(u':'))
+        QSKIP("Windows file names hold no colon");
 #endif
     auto w = openWindow();
     QVERIFY(w);
-    const QString photo = photos() + "shot.12:30.jpg";
+    const QString photo = photos() + name;
     WritePhoto(photo, Qt::green);
     QVERIFY(w->AddPhotoTile(photo));
     w->table()->Naroci(photo, 0, 2);
@@ -365,10 +377,10 @@ void TstSelvanOrders::photoNameWithColon()
     QVERIFY(w->OpenOrderFile(file));
     QVERIFY(seams_->messages.isEmpty());
     QCOMPARE(w->table()->LineCount(), 1);
-    QCOMPARE(w->table()->Line(1).path, temp() + "0001.12_30.jpg");
+    QCOMPARE(w->table()->Line(1).path, temp() + stored);
     QCOMPARE(w->table()->Line(1).copies, QStringLiteral("2"));
     QCOMPARE(w->photoTileIndexes().size(), 1);
-    QCOMPARE(ReadFileBytes(temp() + "0001.12_30.jpg"), ReadFileBytes(photo));
+    QCOMPARE(ReadFileBytes(temp() + stored), ReadFileBytes(photo));
 }
 
 void TstSelvanOrders::failedSaveKeepsEarlierFile_data()
