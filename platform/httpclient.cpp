@@ -17,10 +17,22 @@ bool AllowedScheme(const QString& url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+struct BodySink {
+    QByteArray* body;
+    qint64 maxBytes;
+    bool tooLarge = false;
+};
+
 size_t AppendBody(char* data, size_t size, size_t count, void* user)
 {
-    static_cast<QByteArray*>(user)->append(data, static_cast<qsizetype>(size * count));
-    return size * count;
+    auto* sink = static_cast<BodySink*>(user);
+    const size_t n = size * count;
+    if (qint64(n) > sink->maxBytes - sink->body->size()) {
+        sink->tooLarge = true;
+        return 0; // libcurl stops with a write error
+    }
+    sink->body->append(data, static_cast<qsizetype>(n));
+    return n;
 }
 
 // Owns the easy and multi handles, so a progress hook that throws leaks nothing.
@@ -85,6 +97,9 @@ HttpReply CurlTransport::get(const QString& url, const HttpOptions& opts)
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, opts.connectTimeoutMs);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, opts.lowSpeedBytes);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, opts.lowSpeedSeconds);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT, opts.maxSeconds);
+    // Refused at once when the announced length is too large.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(opts.maxBytes));
     if (!proxyHost.isEmpty()) {
         curl_easy_setopt(e, CURLOPT_PROXY, proxyHost.constData());
         curl_easy_setopt(e, CURLOPT_PROXYPORT, long(opts.proxyPort));
@@ -95,7 +110,8 @@ HttpReply CurlTransport::get(const QString& url, const HttpOptions& opts)
     }
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Lumora");
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &AppendBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &reply.body);
+    BodySink sink{&reply.body, qMax<qint64>(0, opts.maxBytes)};
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
 
     if (curl_multi_add_handle(h.multi, e) != CURLM_OK) {
@@ -138,8 +154,11 @@ HttpReply CurlTransport::get(const QString& url, const HttpOptions& opts)
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &reply.status);
     if (result != CURLE_OK) {
         reply.body.clear(); // a cut-off body is no reply
-        reply.error = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
-                                     : QString::fromUtf8(curl_easy_strerror(result));
+        if (sink.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+            reply.error = QStringLiteral("The reply is larger than %1 bytes.").arg(opts.maxBytes);
+        else
+            reply.error = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
+                                         : QString::fromUtf8(curl_easy_strerror(result));
         return reply;
     }
     if (reply.status < 200 || reply.status > 299) {

@@ -29,6 +29,11 @@ struct HttpOptions {
     // for lowSpeedSeconds (a silent server included).
     long lowSpeedBytes = 1;
     long lowSpeedSeconds = 30;
+    // Outside replies are bounded: a body larger than maxBytes, or a request
+    // still running after maxSeconds (a server that drips just fast enough),
+    // is a failure. The program's replies are a few hundred kilobytes at most.
+    qint64 maxBytes = 16 * 1024 * 1024;
+    long maxSeconds = 300;
 
     // Called on the calling thread about every 40 ms while the request runs,
     // so a caller can repaint one widget (widget->repaint()). It must not

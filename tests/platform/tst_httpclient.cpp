@@ -37,6 +37,8 @@ private slots:
     void redirects_data();
     void redirects();
     void encodedQueryReachesServer();
+    void boundedReplies_data();
+    void boundedReplies();
     void namedProxyOnly();
     void labFtpAccess_data();
     void labFtpAccess();
@@ -222,6 +224,44 @@ void TestHttpClient::redirects()
     else
         QVERIFY(r.body.isEmpty());
     QCOMPARE(listener.connectionsSeen(), 0);
+}
+
+void TestHttpClient::boundedReplies_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<long>("maxSeconds");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("at the limit") << QStringLiteral("flood?bytes=100000&length=1") << qint64(100000) << 30L << true;
+    QTest::newRow("announced too large") << QStringLiteral("flood?bytes=100001&length=1") << qint64(100000) << 30L
+                                         << false;
+    QTest::newRow("too large, no length") << QStringLiteral("flood?bytes=300000") << qint64(100000) << 30L << false;
+    QTest::newRow("many MB, default limit") << QStringLiteral("flood?bytes=40000000") << HttpOptions().maxBytes
+                                            << 30L << false;
+    QTest::newRow("drips past the time limit") << QStringLiteral("drip") << qint64(100000) << 2L << false;
+}
+
+// A reply too large or too slow to be the lab's ends as a failure, not as
+// memory spent or a program that waits for ever.
+void TestHttpClient::boundedReplies()
+{
+    QFETCH(QString, path);
+    QFETCH(qint64, maxBytes);
+    QFETCH(long, maxSeconds);
+    QFETCH(bool, ok);
+    LocalLab lab;
+    QVERIFY2(lab.isRunning(), qPrintable(lab.errorText()));
+    HttpOptions o = QuickOptions();
+    o.maxBytes = maxBytes;
+    o.maxSeconds = maxSeconds;
+    const HttpReply r = HttpGet(lab.baseAddress() + path, o);
+    QCOMPARE(r.ok, ok);
+    if (ok) {
+        QCOMPARE(r.body.size(), maxBytes);
+    } else {
+        QVERIFY(r.body.isEmpty());
+        QVERIFY(!r.error.isEmpty());
+    }
 }
 
 void TestHttpClient::encodedQueryReachesServer()

@@ -22,6 +22,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import urllib.parse
 
 # The one lab of the local network; its data is served for each --lab-id.
@@ -280,6 +281,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
             return 302, 0
+        if path in ("flood", "drip"):
+            return self.damaged(path, q)
         m = re.fullmatch(r"splash/(splash_-?\d+\.jpg|header_-?\d+\.bmp)", path)
         if m:
             file = os.path.join(args.data, "splash", m.group(1))
@@ -300,6 +303,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
             title, body = pages[path]
             return self.reply(200, page(title, body), "text/html; charset=utf-8")
         return self.reply(404, b"not found")
+
+    def damaged(self, path, q):
+        """Test aids for damaged replies: "flood" sends "bytes" bytes (with a
+        Content-Length only when "length" is 1); "drip" sends one byte every
+        half second for up to a minute."""
+        lab = self.server.lab
+        lab.log("GET %s -> 200 damaged" % self.shown)
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if path == "flood":
+            total = int(q.get("bytes", "0"))
+            if q.get("length") == "1":
+                self.send_header("Content-Length", str(total))
+            self.end_headers()
+            block = b"A" * 65536
+            while total > 0:
+                self.wfile.write(block[:min(total, len(block))])
+                total -= len(block)
+        else:
+            self.end_headers()
+            for _ in range(120):
+                self.wfile.write(b"A")
+                self.wfile.flush()
+                time.sleep(0.5)
+        self.close_connection = True
+        return 200, 0
 
 
 class Server(http.server.ThreadingHTTPServer):
