@@ -65,6 +65,16 @@ bool ValidV6(const QString& h)
     return true;
 }
 
+// libcurl sends USER and PASS as given: a line break would start another command.
+bool SafeCredential(const QString& text)
+{
+    for (QChar c : text) {
+        if (c == u'\r' || c == u'\n' || c == QChar(0))
+            return false;
+    }
+    return true;
+}
+
 // "name", "name:port", "[v6]" or "[v6]:port" into the URL's authority part.
 bool HostPart(const QString& hostIn, quint16 defaultPort, QByteArray* out)
 {
@@ -363,7 +373,7 @@ bool FtpSession::connect(const QString& host, quint16 defaultPort, const QString
     close();
     begin();
     QByteArray authority;
-    if (!HostPart(host, defaultPort, &authority)) {
+    if (!HostPart(host, defaultPort, &authority) || !SafeCredential(user) || !SafeCredential(password)) {
         nameRefused_ = true;
         curlCode_ = CURLE_URL_MALFORMAT;
         return false;

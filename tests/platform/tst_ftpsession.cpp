@@ -119,6 +119,29 @@ private slots:
         QVERIFY(s.nameRefused());
     }
 
+    // A credential from outside must not add a command to the login.
+    void unsafeCredentialsRefused_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("line break in the user") << "lab\r\nDELE keep.txt" << "s3cret-Pw";
+        QTest::newRow("line feed in the password") << "lab" << "s3cret-Pw\nRMD orders";
+        QTest::newRow("nul in the password") << "lab" << QString("s3cret-Pw") + QChar(0) + "x";
+    }
+
+    void unsafeCredentialsRefused()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        FtpTestServer srv;
+        QVERIFY(srv.isRunning());
+        FtpSession s;
+        s.setTimeouts(Short());
+        QVERIFY(!s.connect(srv.host(), 21, user, password));
+        QVERIFY(s.nameRefused());
+        QVERIFY(srv.logLines().filter(QRegularExpression("^USER ")).isEmpty());
+    }
+
     void unsafeNamesRefused_data()
     {
         QTest::addColumn<QString>("name");
