@@ -258,10 +258,21 @@ void frmPrijava::SaveCustomerRecord(const QString& reply)
     auto store = [](const char* key, const QString& value) {
         WriteIniValue(QStringLiteral("User"), QLatin1String(key), value, ConfigIniPath);
     };
-    for (int16_t n = 1; n > 0; ++n) {
-        const QString line = GetField(reply, lf, n);
+    // Line n is GetField(reply, lf, n), read in one pass: asking GetField for
+    // every n rescans the reply from its start, minutes for a long reply.
+    // A line feed at the very start separates nothing.
+    qsizetype delim = reply.indexOf(lf, 1);
+    qsizetype start = delim >= 0 ? 0 : -1; // no line feed: no line at all
+    for (int16_t n = 1; n > 0 && start >= 0; ++n) {
+        const QString line = reply.mid(start, (delim >= 0 ? delim : reply.size()) - start);
         if (line.isEmpty())
             break;
+        if (delim >= 0) {
+            start = delim + 1;
+            delim = reply.indexOf(lf, start);
+        } else {
+            start = -1; // the tail was the last line
+        }
         const QString key = GetField(line + eq, eq, 1);
         const QString value = GetField(line + eq, eq, 2);
         if (key == QLatin1String("podjetje"))

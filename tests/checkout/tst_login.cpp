@@ -123,6 +123,11 @@ private slots:
             << "ime=A\nulica=1\nime=B\nulica=2\n" << QStringList{"old", "B", "old", "old", "old", "2/nl"};
         QTest::newRow("keys are exact") << "IME=A\nIme=B\nime\n" << QStringList{"old", "", "old", "old", "old", ""};
         QTest::newRow("blanks stay") << "ime= Ana \n" << QStringList{"old", "Ana", "old", "old", "old", ""};
+        QTest::newRow("CR LF line ends: no raw CR is stored")
+            << "ime=Ana\r\nulica=U 1\r\nemail=a@b\r\n" << QStringList{"old", "Ana", "old", "a@b", "old", "U 1/nl"};
+        QTest::newRow("a long reply is read to its end")
+            << QStringLiteral("zzz=%1\n").arg(QString(300, u'x')).repeated(30000) + "ime=Last\n"
+            << QStringList{"old", "Last", "old", "old", "old", ""};
     }
 
     void customerRecord()
