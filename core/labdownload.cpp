@@ -9,10 +9,12 @@
 #include "seams.h"
 #include "settings.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPointer>
 #include <QSaveFile>
 #include <QScreen>
@@ -28,6 +30,24 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
         f.write(bytes);
+}
+
+// A few bytes of a picture can announce gigabytes of pixels; one that claims
+// more than a splash or banner could use is stored empty, as no picture.
+constexpr int kMaxPictureSide = 4096;
+
+QByteArray usablePicture(const HttpReply& reply)
+{
+    if (!reply.ok)
+        return {};
+    QByteArray bytes = reply.body;
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
+        return {};
+    return reply.body;
 }
 } // namespace
 
@@ -83,9 +103,9 @@ bool frmOsvezi::DownloadIni()
 void DownloadSplashPictures()
 {
     const HttpReply splash = HttpGet(ServiceBaseAddress + QStringLiteral("splash/splash_") + labIdText() + ".jpg");
-    writeFile(AppPath + QStringLiteral("splash.jpg"), splash.ok ? splash.body : QByteArray());
+    writeFile(AppPath + QStringLiteral("splash.jpg"), usablePicture(splash));
     const HttpReply header = HttpGet(ServiceBaseAddress + QStringLiteral("splash/header_") + labIdText() + ".bmp");
-    writeFile(AppPath + QStringLiteral("header.bmp"), header.ok ? header.body : QByteArray());
+    writeFile(AppPath + QStringLiteral("header.bmp"), usablePicture(header));
 }
 
 void RefreshLabSettings(bool /*force*/)

@@ -28,6 +28,8 @@ private slots:
     void refreshFails_data();
     void refreshFails();
     void missingPicturesLeaveEmptyFiles();
+    void oversizedPicturesLeaveEmptyFiles_data();
+    void oversizedPicturesLeaveEmptyFiles();
     void startUpOutcomes_data();
     void startUpOutcomes();
     void missingResourceLibraryEnds();
@@ -123,6 +125,63 @@ void TstStartUp::missingPicturesLeaveEmptyFiles()
     QVERIFY(QFile::exists(app.file("splash.jpg")));
     QCOMPARE(QFileInfo(app.file("splash.jpg")).size(), 0);
     QCOMPARE(QFileInfo(app.file("header.bmp")).size(), 0);
+}
+
+namespace {
+// A run-length coded BMP of a few hundred bytes whose header claims width x height.
+QByteArray RleBmp(qint32 width, qint32 height)
+{
+    QByteArray info(40, '\0');
+    auto put32 = [](QByteArray& b, int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    put32(info, 0, 40);
+    put32(info, 4, quint32(width));
+    put32(info, 8, quint32(height));
+    info[12] = 1;  // planes
+    info[14] = 8;  // bits per pixel
+    put32(info, 16, 1); // BI_RLE8
+    const QByteArray palette(256 * 4, '\x40');
+    const QByteArray pixels("\x00\x01", 2); // end of bitmap
+    QByteArray file("BM");
+    file += QByteArray(12, '\0');
+    const int offset = 14 + info.size() + palette.size();
+    put32(file, 2, quint32(offset + pixels.size()));
+    put32(file, 10, quint32(offset));
+    return file + info + palette + pixels;
+}
+} // namespace
+
+void TstStartUp::oversizedPicturesLeaveEmptyFiles_data()
+{
+    QTest::addColumn<QString>("served");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("banner") << "header_1.bmp" << "header.bmp";
+    QTest::newRow("splash") << "splash_1.jpg" << "splash.jpg";
+}
+
+void TstStartUp::oversizedPicturesLeaveEmptyFiles()
+{
+    QFETCH(QString, served);
+    QFETCH(QString, stored);
+    LocalLab lab;
+    QVERIFY(lab.isRunning());
+    const QByteArray bomb = RleBmp(16000, 16000);
+    QFile file(lab.dataDir() + "/splash/" + served);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bomb), bomb.size());
+    file.close();
+    TempAppDir app(true);
+    Res.setDllName(app.file("Language.dll"));
+    TestSeams ui;
+    ServiceBaseAddress = lab.baseAddress();
+    LabId = 1;
+    RefreshLabSettings(false);
+    QVERIFY(LabIniRefreshed);
+    QCOMPARE(HttpGet(lab.baseAddress() + "splash/" + served).body, bomb);
+    QVERIFY(QFile::exists(app.file(stored)));
+    QCOMPARE(QFileInfo(app.file(stored)).size(), 0);
 }
 
 void TstStartUp::startUpOutcomes_data()
