@@ -240,13 +240,13 @@ void frmNarocnik::RunCommand(const QString& word)
 void frmNarocnik::Next()
 {
     if (TrimBlanks(txtIme->text()).isEmpty()) {
-        ShowResMessage(1039, MsgIcon::Warning);
+        ShowResMessage(1039, MsgIcon::Warning, NlMode::AsLoaded);
         txtIme->setFocus();
         return;
     }
     const QString address = ToCrLf(txtNaslov->toPlainText());
     if (TrimBlanks(address).isEmpty()) {
-        ShowResMessage(1040, MsgIcon::Warning);
+        ShowResMessage(1040, MsgIcon::Warning, NlMode::AsLoaded);
         txtNaslov->setFocus();
         return;
     }

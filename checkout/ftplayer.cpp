@@ -1,5 +1,7 @@
 #include "ftplayer.h"
 
+#include "codepage1250.h"
+
 #include "globals.h"
 #include "seams.h"
 
@@ -229,7 +231,7 @@ bool FtpLogin(const QString& server, const QString& user, const QString& passwor
     s.session->close();
     s.closePending = false;
     s.session->setTimeouts(s.timeouts);
-    s.password = password.toUtf8();
+    s.password = ToCp1250(password);
     bool ok;
     if (s.useProxy) {
         // The proxy learns the real server from the user name.

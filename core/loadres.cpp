@@ -1,5 +1,6 @@
 #include "loadres.h"
 
+#include "codepage1250.h"
 #include "helpers.h"
 #include "peresources.h"
 
@@ -168,7 +169,7 @@ QString LoadRes::LoadHtmlFromDLL(int32_t intID, const QString& resType) const
     const PeResult<Library> lib = OpenLibrary(dllName_);
     if (!lib.ok())
         Raise(27006, lib.error);
-    return QString::fromLocal8Bit(ResourceBytes(*lib.value, intID, resType));
+    return FromCp1250(ResourceBytes(*lib.value, intID, resType));
 }
 
 bool LoadRes::SaveAnyResource(int32_t lngID, const QString& resType, const QString& strFileName) const

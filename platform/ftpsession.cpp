@@ -1,5 +1,7 @@
 #include "ftpsession.h"
 
+#include "codepage1250.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -384,8 +386,9 @@ bool FtpSession::connect(const QString& host, quint16 defaultPort, const QString
         return false;
     }
     base_ = "ftp://" + authority + "/";
-    user_ = user.toUtf8();
-    password_ = password.toUtf8();
+    // Sent as the 8-bit text the lab's server knows them by.
+    user_ = ToCp1250(user);
+    password_ = ToCp1250(password);
     applyCommon();
     curl_easy_setopt(curl_, CURLOPT_URL, base_.constData());
     curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);

@@ -268,6 +268,8 @@ void TstLoadRes::saveAnyResourceReplacesFile()
     QVERIFY(res.SaveAnyResource(602, QStringLiteral("10"), out));
     QCOMPARE(ReadFileBytes(out), QByteArray("<p>Pozdrav</p>"));
     QCOMPARE(res.LoadHtmlFromDLL(602, QStringLiteral("#10")), QStringLiteral("<p>Pozdrav</p>"));
+    // 8-bit text is Windows-1250 on every platform: bytes 8A 9A are "Šš".
+    QCOMPARE(res.LoadHtmlFromDLL(605, QStringLiteral("10")), QString::fromUtf8("\u0160\u0161"));
 }
 
 void TstLoadRes::loadAnyPictureLeavesNoFile()

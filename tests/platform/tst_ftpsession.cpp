@@ -79,6 +79,26 @@ private slots:
             QVERIFY2(!line.contains(srv.password()), qPrintable(line));
     }
 
+    // The lab knows its credentials as Windows-1250 text.
+    void eightBitCredentials_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("password") << "lab" << QString::fromUtf8("foto \u017Eep");
+        QTest::newRow("user") << QString::fromUtf8("\u0160u\u0161tar") << "s3cret-Pw";
+    }
+
+    void eightBitCredentials()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        FtpTestServer srv({}, user, password);
+        QVERIFY(srv.isRunning());
+        FtpSession s;
+        QVERIFY(login(s, srv));
+        QVERIFY(s.isConnected());
+    }
+
     void loginRefused_data()
     {
         QTest::addColumn<QString>("user");

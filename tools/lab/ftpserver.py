@@ -131,6 +131,10 @@ def make_classes(args):
                 return
             super().found_terminator()
 
+        def decode(self, data):
+            # The lab's clients send 8-bit Windows-1250 text (user, password).
+            return data.decode("cp1250", self.unicode_errors)
+
         def pre_process_command(self, line, cmd, arg):
             if cmd == "PASS":
                 log_line("PASS ******")
