@@ -27,6 +27,12 @@ MsgResult QtSeams::message(const QString& text, const QString& title, MsgIcon ic
     box.setWindowTitle(title);
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    // Messages carry outside text (a server's reply, a path): never markup, and
+    // never so long that laying the box out freezes the program.
+    constexpr qsizetype MaxShown = 8000;
+    if (shown.size() > MaxShown)
+        shown = shown.left(MaxShown) + QChar(0x2026);
+    box.setTextFormat(Qt::PlainText);
     box.setText(shown);
     switch (icon) {
     case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
