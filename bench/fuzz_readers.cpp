@@ -6,7 +6,7 @@
 #include "imagecontrol.h"
 #include "inifile.h"
 #include "ordercontainer.h"
-#include "../tests/support/exiffixture.h"
+#include "exiffixture.h"
 
 #include <QCoreApplication>
 #include <QDir>

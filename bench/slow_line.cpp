@@ -8,12 +8,11 @@
 // Arguments: size in KB, reply timeout in ms (default 60000).
 
 #include "ftpsession.h"
+#include "ftptestserver.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -23,31 +22,21 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const qint64 kb = argc > 1 ? QByteArray(argv[1]).toLongLong() : 2048;
     const int replyMs = argc > 2 ? QByteArray(argv[2]).toInt() : 60000;
+    if (qEnvironmentVariableIsEmpty("LUMORA_SOURCE_DIR"))
+        qputenv("LUMORA_SOURCE_DIR", LUMORA_SOURCE_DIR);
     QTemporaryDir tmp;
-    QDir(tmp.path()).mkpath("root");
     QFile f(tmp.filePath("f.bin"));
     if (!f.open(QIODevice::WriteOnly))
         return 1;
     f.write(QByteArray(kb * 1024, 'x'));
     f.close();
 
-    QProcess server;
-    server.start("/usr/bin/python3", {LUMORA_SOURCE_DIR "/tools/lab/ftpserver.py", "--root", tmp.filePath("root"),
-                                      "--user", "u", "--password", "p", "--port", "0"});
-    QByteArray out;
-    quint16 port = 0;
-    while (!port && server.waitForReadyRead(5000)) {
-        out += server.readAllStandardOutput();
-        const int at = out.indexOf("FTP_PORT ");
-        if (at >= 0 && out.indexOf('\n', at) > at)
-            port = quint16(out.mid(at + 9, out.indexOf('\n', at) - at - 9).trimmed().toUInt());
-    }
-
+    FtpTestServer server;
     FtpSession s;
     FtpTimeouts t;
     t.responseMs = replyMs;
     s.setTimeouts(t);
-    if (!s.connect(QStringLiteral("127.0.0.1:%1").arg(port), 21, "u", "p")) {
+    if (!server.isRunning() || !s.connect(server.host(), 21, server.user(), server.password())) {
         std::fprintf(stderr, "login failed\n");
         return 1;
     }
@@ -61,7 +50,5 @@ int main(int argc, char** argv)
     std::printf("%s: last byte handed over after %.1f s, confirmed after %.1f s (%d waits; curl %d, reply %d)\n",
                 ok ? "sent" : "FAILED", handedAt / 1000.0, clock.elapsed() / 1000.0, waits, s.curlCode(),
                 s.replyCode());
-    server.kill();
-    server.waitForFinished();
     return ok ? 0 : 1;
 }
