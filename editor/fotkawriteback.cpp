@@ -59,12 +59,26 @@ void frmFotka::LoadOrderQuantities(const QString& path)
         if (row == 0) {
             txtKolicina(r + 1)->setText(QStringLiteral("0"));
             setViewCrop(r + 1, UnsetViewCrop);
+            loadedCrop_[r + 1] = QString();
+            loadedViewCrop_[r + 1] = QString();
             continue;
         }
         txtKolicina(r + 1)->setText(PlainNumber(LeadingNumber(table.TextMatrix(row, ColCopies))));
         const QString crop = table.TextMatrix(row, ColCrop);
         setViewCrop(r + 1, crop.isEmpty() ? UnsetViewCrop : CropToView(crop, z));
+        loadedCrop_[r + 1] = crop.isNull() ? QStringLiteral("") : crop;
+        loadedViewCrop_[r + 1] = ViewCrop(r + 1);
     }
+}
+
+QString frmFotka::CropForOrder(int index, float z) const
+{
+    // A crop the customer left where it was goes back as the line's own
+    // text: converting it through whole view pixels would shift it on
+    // every visit. A moved (or reset) crop is converted once.
+    if (index < loadedViewCrop_.size() && !loadedViewCrop_[index].isNull() && ViewCrop(index) == loadedViewCrop_[index])
+        return loadedCrop_[index];
+    return CropToOrder(ViewCrop(index), z);
 }
 
 QString frmFotka::SaveWorkingCopy(const QString& oldPath)
@@ -100,11 +114,15 @@ void frmFotka::ApplyChanges()
     QString path = oldPath;
     const int tileIndex = EditList[CurrentIndex_].TileIndex;
 
+    // Lines added or removed mark the order themselves; a rewritten line
+    // marks it only when its photo, copies or crop really changed.
+    bool changed = false;
     // A copy that cannot be written leaves the photo and its lines on the
     // original file, so the order never names a missing picture.
     if (Modified_ && !imgXDest->image().isNull()) {
         const QString saved = SaveWorkingCopy(oldPath);
         if (!saved.isEmpty()) {
+            changed = true;
             path = saved;
             EditList[CurrentIndex_].PhotoPath = path;
             host_.ShowPic(path, tileIndex);
@@ -120,18 +138,24 @@ void frmFotka::ApplyChanges()
         const int n = int(LeadingNumber(TrimBlanks(txtKolicina(i)->text())));
         const int row = table.FindLine(path, label);
         if (row > 0 && n != 0) {
+            const OrderLine before = table.Line(row);
+            const QString copies = QString::number(n);
+            const QString crop = CropForOrder(i, z);
+            changed = changed || !SamePath(before.path, path) || before.copies != copies || before.crop != crop;
             table.SetTextMatrix(row, ColPath, path);
-            table.SetTextMatrix(row, ColCopies, QString::number(n));
+            table.SetTextMatrix(row, ColCopies, copies);
             const double price = ReadMoney(table.TextMatrix(row, ColUnitPrice)).value_or(0);
             table.SetTextMatrix(row, ColAmount, PlainMoneyText(price * n));
-            table.SetTextMatrix(row, ColCrop, CropToOrder(ViewCrop(i), z));
+            table.SetTextMatrix(row, ColCrop, crop);
         } else if (row > 0) {
             table.Odjavi(path, label);
         } else if (n > 0) {
-            table.Naroci(path, i - 1, n, CropToOrder(ViewCrop(i), z));
+            table.Naroci(path, i - 1, n, CropForOrder(i, z));
             host_.TickTile(tileIndex);
         }
     }
+    if (changed)
+        table.setOrderChanged(true);
     table.NovaVrednost();
     Modified_ = false;
     QApplication::restoreOverrideCursor();

@@ -132,6 +132,8 @@ void frmFotka::CreateFormatRows()
     picFormat_ = {nullptr};
     txtKolicina_ = {nullptr};
     ViewCrop_ = {QString()};
+    loadedCrop_ = {QString()};
+    loadedViewCrop_ = {QString()};
     auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this);
     QFont boxFont(QStringLiteral("Verdana"), 9);
     for (int r = 0; r < Formats.size(); ++r) {
@@ -159,6 +161,8 @@ void frmFotka::CreateFormatRows()
         box->installEventFilter(this);
         txtKolicina_.append(box);
         ViewCrop_.append(QString());
+        loadedCrop_.append(QString());
+        loadedViewCrop_.append(QString());
         SetFormatLook(r + 1, false);
     }
 }
@@ -360,6 +364,8 @@ void frmFotka::Rotate()
     imgXDest->removeBand();
     for (int i = 1; i <= FormatCount(); ++i) {
         ViewCrop_[i] = UnsetViewCrop;
+        // A turn resets every crop, also one that was empty.
+        loadedViewCrop_[i] = QString();
         SetFormatLook(i, false);
     }
     QCoreApplication::processEvents();

@@ -136,6 +136,8 @@ private:
     void TextCommand();
     void ColourCommand(int kind);
     QString SaveWorkingCopy(const QString& oldPath);
+    // The crop string written back for format `index`.
+    QString CropForOrder(int index, float z) const;
 
     EditorHost& host_;
     QImage face_;
@@ -144,6 +146,10 @@ private:
     QVector<QLabel*> picFormat_;
     QVector<QLineEdit*> txtKolicina_;
     QVector<QString> ViewCrop_;
+    // Per format, the line's crop string as the photo was shown and the view
+    // crop made from it; null for a format without a line.
+    QVector<QString> loadedCrop_;
+    QVector<QString> loadedViewCrop_;
     QTimer repeat_;
 
     QString CurrentFile_;

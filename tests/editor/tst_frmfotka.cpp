@@ -1,5 +1,6 @@
 #include "cropmath.h"
 #include "frmfotka.h"
+#include "seams.h"
 #include "frmselvan.h"
 #include "globals.h"
 #include "loadres.h"
@@ -105,6 +106,12 @@ private slots:
     void clearingCopiesRemovesTheLine();
     void steppingWritesBackFirst();
     void cancelChangesNothing();
+    void writeBackMarksTheOrderChanged_data();
+    void writeBackMarksTheOrderChanged();
+    void untouchedCropsStayByteIdentical_data();
+    void untouchedCropsStayByteIdentical();
+    void steppingChangesNoCrop();
+    void movedCropConvertsOnce();
     void sameFileNameFromTwoFolders();
     void overlappingFormatLabels();
     void workingCopyThatCannotBeWritten();
@@ -693,13 +700,12 @@ void TstFrmFotka::unchangedOkRewritesLines()
     QCOMPARE(e->txtKolicina(1)->text(), QString("1000"));
     e->txtKolicina(1)->setText("5");
     e->Command("Vredu");
-    // An empty crop becomes "0,0,0,0", a stored one passes through whole view pixels.
+    // Crops that were not moved go back as they were, an empty one included.
     const OrderLine l2 = t->Line(t->FindLine(photos_[1], "13x18"));
-    QCOMPARE(l2.crop, QString("0,0,0,0"));
+    QCOMPARE(l2.crop, QString(""));
     QCOMPARE(l2.amount, QString("1.00 EUR"));
-    const float z = e->imgXDest->zoomFactor();
     const OrderLine l1 = t->Line(t->FindLine(photos_[1], "10x15"));
-    QCOMPARE(l1.crop, CropToOrder(CropToView("1500,1500,3000,3000", z), z));
+    QCOMPARE(l1.crop, QString("1500,1500,3000,3000"));
     QCOMPARE(l1.copies, QString("5"));
     QCOMPARE(l1.amount, QString("2.50 EUR"));
     QVERIFY(QDir(AppPath + "pictures").entryList(QDir::Files).isEmpty());
@@ -769,6 +775,127 @@ void TstFrmFotka::cancelChangesNothing()
     QCOMPARE(EditList[0].PhotoPath, photos_[0]);
     QVERIFY(QDir(AppPath + "pictures").entryList(QDir::Files).isEmpty());
     QCOMPARE(main_->ThumbTag(1), photos_[0] + "|0|");
+}
+
+void TstFrmFotka::writeBackMarksTheOrderChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("nothing") << "" << false;
+    QTest::newRow("same copies typed again") << "copies 2" << false;
+    QTest::newRow("format shown, crop not moved") << "show" << false;
+    QTest::newRow("copies") << "copies 3" << true;
+    QTest::newRow("crop moved") << "move" << true;
+    QTest::newRow("line added") << "add" << true;
+    QTest::newRow("line removed") << "remove" << true;
+    QTest::newRow("working copy") << "rotate" << true;
+}
+
+void TstFrmFotka::writeBackMarksTheOrderChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, changed);
+    OrderTable* t = main_->table();
+    t->Naroci(photos_[2], 0, 2, "1500,1500,3000,1500");
+    t->setOrderChanged(false);
+    frmFotka* e = openEditor(2); // the square photo: the 10x15 band can move down
+    if (change.startsWith("copies"))
+        e->txtKolicina(1)->setText(change.section(' ', 1));
+    else if (change == "show")
+        e->FormatClick(1);
+    else if (change == "move") {
+        e->FormatClick(1);
+        QTest::keyClick(e, Qt::Key_Down);
+    } else if (change == "add")
+        e->txtKolicina(2)->setText("1");
+    else if (change == "remove")
+        e->txtKolicina(1)->setText("");
+    else if (change == "rotate")
+        e->Command("rotate");
+    e->Command("Vredu");
+    QCOMPARE(t->OrderChanged(), changed);
+
+    // Closing the program afterwards asks to save exactly when something changed.
+    seams_->answers = {MsgResult::Cancel};
+    bool ended = false;
+    try {
+        main_->CloseProgram();
+    } catch (const ProgramEnd&) {
+        ended = true;
+    }
+    QCOMPARE(ended, !changed);
+    QCOMPARE(seams_->messages.size(), changed ? 1 : 0);
+    if (changed)
+        QCOMPARE(seams_->messages[0].buttons, MsgButtons::YesNoCancel);
+}
+
+void TstFrmFotka::untouchedCropsStayByteIdentical_data()
+{
+    QTest::addColumn<QString>("crop");
+    QTest::addColumn<bool>("show"); // the format is chosen on each visit
+    QTest::newRow("stored crop") << "1500,1500,3000,1500" << false;
+    QTest::newRow("stored crop, shown") << "1500,1500,3000,1500" << true;
+    QTest::newRow("odd values, shown") << "1234,567,2999,1999" << true;
+    QTest::newRow("no crop") << "" << false;
+    QTest::newRow("unset crop") << "0,0,0,0" << false;
+}
+
+void TstFrmFotka::untouchedCropsStayByteIdentical()
+{
+    QFETCH(QString, crop);
+    QFETCH(bool, show);
+    OrderTable* t = main_->table();
+    t->Naroci(photos_[0], 0, 1, crop);
+    // Six visits, each closed with OK without moving the crop.
+    for (int visit = 0; visit < 6; ++visit) {
+        frmFotka* e = openEditor(0);
+        if (show)
+            e->FormatClick(1);
+        e->Command("Vredu");
+        QCOMPARE(t->Line(1).crop, crop);
+    }
+}
+
+void TstFrmFotka::steppingChangesNoCrop()
+{
+    OrderTable* t = main_->table();
+    t->Naroci(photos_[0], 0, 1, "1500,750,4500,1500");
+    t->Naroci(photos_[1], 2, 2, "300,600,2700,4500");
+    t->Naroci(photos_[2], 1, 1, "");
+    QList<OrderLine> before;
+    for (int row = 1; row < t->ZapStev(); ++row)
+        before << t->Line(row);
+    frmFotka* e = openEditor(0);
+    for (int round = 0; round < 3; ++round) {
+        e->Command("forward");
+        e->Command("forward");
+        e->Command("back");
+        e->Command("back");
+    }
+    e->Command("Vredu");
+    QCOMPARE(t->LineCount(), before.size());
+    for (int row = 1; row < t->ZapStev(); ++row)
+        QCOMPARE(t->Line(row).crop, before[row - 1].crop);
+}
+
+void TstFrmFotka::movedCropConvertsOnce()
+{
+    OrderTable* t = main_->table();
+    t->Naroci(photos_[2], 0, 1, "1500,1500,3000,1500");
+    frmFotka* e = openEditor(2);
+    e->FormatClick(1);
+    QTest::keyClick(e, Qt::Key_Down);
+    const QString moved = CropToOrder(e->ViewCrop(1), e->imgXDest->zoomFactor());
+    e->Command("Vredu");
+    QCOMPARE(t->Line(1).crop, moved);
+    QVERIFY(moved != "1500,1500,3000,1500");
+    // Later visits leave the converted crop as it is.
+    for (int visit = 0; visit < 3; ++visit) {
+        frmFotka* again = openEditor(2);
+        again->FormatClick(1);
+        again->Command("Vredu");
+        QCOMPARE(t->Line(1).crop, moved);
+    }
 }
 
 void TstFrmFotka::sameFileNameFromTwoFolders()
