@@ -15,3 +15,7 @@ bool RunColourDialog(frmFotka& editor, ColourDialogKind kind);
 // The text dialog and, after OK with a text, the text overlay over the view.
 // strBesedilo is empty when it starts. True when a text was handed over.
 bool RunTextDialog(frmFotka& editor);
+
+// A text overlay still showing belongs to the photo on show: before the
+// editor leaves that photo it is drawn into it (`commit`) or dropped.
+void EndTextOverlay(frmFotka& editor, bool commit);

@@ -204,6 +204,8 @@ void frmFotka::ShowImage(int thumbIndex)
         return;
     {
         WaitCursor wait;
+        // An overlay belongs to the photo it was made for.
+        EndTextOverlay(*this, false);
         Modified_ = false;
         SelectedFormat_ = 0;
         for (int i = 1; i <= FormatCount(); ++i) {
@@ -317,18 +319,23 @@ void frmFotka::Command(const QString& word)
     } else if (Is(word, "back")) {
         if (CurrentIndex_ < 1)
             return;
+        EndTextOverlay(*this, true);
         ApplyChanges();
         picButton_->setProperty("Tag", QString());
         ShowImage(CurrentIndex_ - 1);
     } else if (Is(word, "forward")) {
         if (CurrentIndex_ >= EditList.size() - 1)
             return;
+        EndTextOverlay(*this, true);
         ApplyChanges();
         picButton_->setProperty("Tag", QString());
         ShowImage(CurrentIndex_ + 1);
     } else if (Is(word, "Zapri") || Is(word, "Preklici")) {
+        EndTextOverlay(*this, false);
         done(QDialog::Rejected);
     } else if (Is(word, "Vredu")) {
+        // What the customer sees over the photo is what is saved.
+        EndTextOverlay(*this, true);
         ApplyChanges();
         done(QDialog::Accepted);
     }
@@ -337,9 +344,8 @@ void frmFotka::Command(const QString& word)
 void frmFotka::TextCommand()
 {
     strBesedilo.clear();
+    // The photo changes only when the text is committed (the overlay marks it).
     RunTextDialog(*this);
-    // Also after a cancel: the view counts as edited from here on.
-    Modified_ = true;
 }
 
 void frmFotka::ColourCommand(int kind)

@@ -70,9 +70,13 @@ void TextOverlay::Commit()
     if (editor_.strBesedilo.isEmpty())
         return;
     PhotoView* view = editor_.imgXDest;
+    if (view->image().isNull())
+        return;
     const QPointF at = view->viewToPhoto(QPointF(pos()));
     const QPoint corner(int(std::lround(at.x())), int(std::lround(at.y())));
     view->setImage(DrawTextOnImage(view->image(), corner, editor_.strBesedilo, font_, Colour(editor_.GoImageFontColor)));
+    // The text is in the picture now: it is saved with the photo.
+    editor_.setModified(true);
 }
 
 void TextOverlay::Discard() { hide(); }
@@ -147,4 +151,15 @@ bool RunTextDialog(frmFotka& editor)
         return false;
     overlay->Build();
     return true;
+}
+
+void EndTextOverlay(frmFotka& editor, bool commit)
+{
+    auto* overlay = editor.imgXDest->findChild<TextOverlay*>(QStringLiteral("xprsText"));
+    if (!overlay || overlay->isHidden())
+        return;
+    if (commit)
+        overlay->Commit();
+    else
+        overlay->Discard();
 }

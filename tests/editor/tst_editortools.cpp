@@ -68,6 +68,16 @@ void SaveShot(QWidget* w, const QString& name)
 }
 
 const QString ExifDate = QStringLiteral("2006:07:15 14:03:22");
+
+// Pixels dark enough to be the black text: the test photos have none.
+int DarkPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qGray(image.pixel(x, y)) < 40 ? 1 : 0;
+    return n;
+}
 } // namespace
 
 class TstEditorTools : public QObject {
@@ -106,6 +116,9 @@ private slots:
     void overlayKeys();
     void overlayMovedThenCommitted();
     void boldOverlayIsWideEnough();
+    void cancelledTextLeavesThePhoto();
+    void overlayEndsWithItsPhoto_data();
+    void overlayEndsWithItsPhoto();
     void screenshots();
 
 private:
@@ -535,8 +548,8 @@ void TstEditorTools::handOver()
         d.RunCommand(word);
     });
     QCOMPARE(editor()->strBesedilo, handed);
-    // The text command marks the photo edited even when nothing was handed over.
-    QVERIFY(editor()->Modified());
+    // Only a committed text edits the photo.
+    QVERIFY(!editor()->Modified());
     TextOverlay* overlay = TextOverlayOf(*editor());
     QCOMPARE(overlay->isVisible(), !handed.isEmpty());
 }
@@ -671,6 +684,7 @@ void TstEditorTools::overlayKeys()
     QTest::keyClick(overlay, Qt::Key(key));
     QCOMPARE(overlay->isVisible(), stays);
     QCOMPARE(editor()->imgXDest->image() != before, drawn);
+    QCOMPARE(editor()->Modified(), drawn);
     QVERIFY(editor()->isVisible()); // Esc on the overlay does not close the editor
     if (drawn) {
         const QRect ink = Inked(editor()->imgXDest->image(), before);
@@ -729,6 +743,62 @@ void TstEditorTools::boldOverlayIsWideEnough()
     // A new text command drops the overlay still showing.
     TextCommand([](frmText& d) { d.RunCommand("Preklici"); });
     QVERIFY(!overlay->isVisible());
+}
+
+void TstEditorTools::cancelledTextLeavesThePhoto()
+{
+    main_->table()->Naroci(photo_, 0, 1, "");
+    editor()->ShowImage(0); // the boxes show the new line
+    const QByteArray original = ReadFileBytes(photo_);
+    TextCommand([](frmText& d) {
+        d.txtBesedilo->setText("Hi");
+        d.RunCommand("Preklici");
+    });
+    QVERIFY(!editor()->Modified());
+    editor()->Command("Vredu");
+    // No working copy: the order keeps the original file, EXIF and all.
+    QVERIFY(QDir(AppPath + "pictures").entryList(QDir::Files).isEmpty());
+    QCOMPARE(EditList[0].PhotoPath, photo_);
+    QCOMPARE(main_->table()->Line(1).path, photo_);
+    QCOMPARE(ReadFileBytes(photo_), original);
+}
+
+void TstEditorTools::overlayEndsWithItsPhoto_data()
+{
+    QTest::addColumn<QString>("leave"); // how the customer leaves the photo
+    QTest::newRow("forward") << "forward";
+    QTest::newRow("OK") << "Vredu";
+}
+
+void TstEditorTools::overlayEndsWithItsPhoto()
+{
+    QFETCH(QString, leave);
+    const QString second = app_->file("photos/p2.jpg");
+    QVERIFY(Landscape(QSize(300, 300)).save(second, "JPG", 90));
+    QVERIFY(main_->AddPhotoTile(second));
+    EditList.append(EditItem{second, 2});
+    TextCommand([](frmText& d) {
+        d.txtBesedilo->setText("Hello there");
+        d.RunCommand("Vredu");
+    });
+    TextOverlay* overlay = TextOverlayOf(*editor());
+    QVERIFY(overlay->isVisible());
+    editor()->Command(leave);
+
+    // The text went with its photo: the working copy shows what the overlay showed.
+    QVERIFY(!overlay->isVisible());
+    const QString copy = AppPath + "pictures/p1.jpg";
+    QCOMPARE(EditList[0].PhotoPath, copy);
+    QVERIFY(DarkPixels(QImage(copy)) > 20);
+    QCOMPARE(DarkPixels(QImage(photo_)), 0);
+    if (leave == "forward") {
+        // The next photo is untouched and not marked edited.
+        QCOMPARE(editor()->CurrentIndex(), 1);
+        QVERIFY(!editor()->Modified());
+        QCOMPARE(DarkPixels(editor()->imgXDest->image()), 0);
+        editor()->Command("Vredu");
+        QCOMPARE(EditList[1].PhotoPath, second);
+    }
 }
 
 void TstEditorTools::screenshots()
