@@ -150,8 +150,8 @@ void frmFotka::ApplyChanges()
         } else if (row > 0) {
             table.Odjavi(path, label);
         } else if (n > 0) {
-            table.Naroci(path, i - 1, n, CropForOrder(i, z));
-            host_.TickTile(tileIndex);
+            if (table.Naroci(path, i - 1, n, CropForOrder(i, z)))
+                host_.TickTile(tileIndex);
         }
     }
     if (changed)

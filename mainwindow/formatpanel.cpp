@@ -289,8 +289,9 @@ void FormatPanel::AddHoveredFormat()
     BusyCursor busy;
     AddingFormat_ = true;
     for (const QString& path : host_->selectedPhotoPaths()) {
-        table_->Naroci(path, k, 0, QString());
-        host_->tickTile(path);
+        // Ticked only when the photo is in the order (a declined question adds nothing).
+        if (table_->Naroci(path, k, 0, QString()))
+            host_->tickTile(path);
     }
     hideHover();
     AddingFormat_ = false;

@@ -128,6 +128,8 @@ private:
     void ApplyThemeColour();
     void OnTileMouseUp(int index);
     void OnTileCheckBoxClick(int index, int32_t& value);
+    // Ticks or unticks a tile without adding or removing a line.
+    void SetTileTick(int index, bool ticked);
     int FindTile(const QString& path) const;
 
     OrderTable* table_ = nullptr;

@@ -338,9 +338,23 @@ void frmSelvan::OnTileCheckBoxClick(int index, int32_t& value)
         table_->Odjavi(path, QString());
         ThumbnailMouseUp(index, 0);
     } else if (!picFormatMoveClick) {
-        table_->Naroci(path, 0, 0, QString());
+        // A declined question adds no line: the tick goes again.
+        if (!table_->Naroci(path, 0, 0, QString()))
+            SetTileTick(index, false);
         ThumbnailMouseUp(index, 0);
     }
+}
+
+void frmSelvan::SetTileTick(int index, bool ticked)
+{
+    Tilette* tile = thumbnail(index);
+    if (index <= 0 || !tile || (tile->ChkValue() != 0) == ticked)
+        return;
+    // The tick follows a line that is already there (or not): it adds or
+    // removes none itself.
+    QScopedValueRollback<bool> noLine(picFormatMoveClick, true);
+    QScopedValueRollback<bool> ignore(IgnoreCheckBoxClick, !ticked || IgnoreCheckBoxClick);
+    tile->setChkValue(ticked ? 1 : 0);
 }
 
 void frmSelvan::Form_KeyDown(int16_t keyCode, int16_t /*shift*/)
@@ -365,13 +379,8 @@ void frmSelvan::Form_KeyDown(int16_t keyCode, int16_t /*shift*/)
             // Naroci lets window events run: the tile is looked up again after it.
             if (!thumbs_.contains(index))
                 continue;
-            table_->Naroci(PathOfTag(thumbs_[index].tag), 0, 0, QString());
-            QPointer<Tilette> tile = thumbs_.value(index).tile;
-            if (!tile)
-                continue;
-            picFormatMoveClick = true;
-            tile->setChkValue(1);
-            picFormatMoveClick = false;
+            if (table_->Naroci(PathOfTag(thumbs_[index].tag), 0, 0, QString()))
+                SetTileTick(index, true);
         }
         break;
     }

@@ -302,6 +302,10 @@ bool frmSelvan::OpenOrderFile(const QString& path)
     ShowFormatMarker(-1);
     if (table_->UpdateOrderPrices())
         ShowResMessage(1057, MsgIcon::Information, NlMode::AsLoaded);
+    // A photo whose every line was declined or dropped is not in the order.
+    for (int index : photoTileIndexes())
+        if (!table_->PhotoHasLine(GetField(ThumbTag(index), QStringLiteral("|"), 1)))
+            SetTileTick(index, false);
     table_->setOrderChanged(false);
     return true;
 }

@@ -106,6 +106,7 @@ private slots:
     void clearingCopiesRemovesTheLine();
     void steppingWritesBackFirst();
     void cancelChangesNothing();
+    void declinedQuestionTicksNothing();
     void writeBackMarksTheOrderChanged_data();
     void writeBackMarksTheOrderChanged();
     void untouchedCropsStayByteIdentical_data();
@@ -775,6 +776,19 @@ void TstFrmFotka::cancelChangesNothing()
     QCOMPARE(EditList[0].PhotoPath, photos_[0]);
     QVERIFY(QDir(AppPath + "pictures").entryList(QDir::Files).isEmpty());
     QCOMPARE(main_->ThumbTag(1), photos_[0] + "|0|");
+}
+
+void TstFrmFotka::declinedQuestionTicksNothing()
+{
+    Formats[1].Resolution = "1000x1500";
+    WarnLowResolution = true;
+    frmFotka* e = openEditor(0);
+    e->txtKolicina(2)->setText("2");
+    QuestionAnswerer no(false);
+    e->Command("forward");
+    QCOMPARE(no.asked, 1);
+    QCOMPARE(main_->table()->LineCount(), 0);
+    QCOMPARE(main_->thumbnail(1)->ChkValue(), 0);
 }
 
 void TstFrmFotka::writeBackMarksTheOrderChanged_data()

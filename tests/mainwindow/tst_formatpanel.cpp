@@ -36,7 +36,8 @@ public:
     void hideMenu() override { ++menuHides; }
 
     void SetThumbHolderEnabled(bool) override {}
-    void ShowLowResolutionQuestion(const QString&, const QString&) override { MsgBoxYes = true; }
+    bool answer = true;
+    void ShowLowResolutionQuestion(const QString&, const QString&) override { MsgBoxYes = answer; }
     void ShowFormatMarker(int index) override { panel->ShowFormatMarker(index); }
     void RefreshFormatMarkers() override { panel->RefreshFormatMarkers(); }
     void UntickPhoto(const QString& path) override
@@ -86,6 +87,7 @@ private slots:
     void disabledUntilSelected();
     void hover();
     void addToSelected();
+    void declinedQuestionTicksNothing();
     void markersOfCommonFormats_data();
     void markersOfCommonFormats();
     void removeExactLabel();
@@ -357,6 +359,22 @@ void TstFormatPanel::addToSelected()
     QVERIFY(!panel_->hoverButton()->isVisible());
     QVERIFY(!panel_->addingFormat());
     QVERIFY(table_->OrderChanged());
+}
+
+void TstFormatPanel::declinedQuestionTicksNothing()
+{
+    // b already has a line of another format; a and b are too small for 13x18.
+    table_->AppendLine("/p/b.jpg", 0);
+    window_.selected = {"/p/a.jpg", "/p/b.jpg"};
+    panel_->UpdateFormatPanel();
+    Formats[1].Resolution = "1000x1500";
+    WarnLowResolution = true;
+    window_.answer = false;
+    moveMouse(panel_, QPoint(58 + 10, 10));
+    QTest::mouseClick(panel_->hoverButton(), Qt::LeftButton);
+    QCOMPARE(table_->LineCount(), 1);
+    // Only the photo that is in the order shows a tick.
+    QCOMPARE(window_.ticked, QStringList({"/p/b.jpg"}));
 }
 
 void TstFormatPanel::markersOfCommonFormats_data()

@@ -83,6 +83,8 @@ private slots:
     void selectAllAndDeselectAll();
     void enterAddsLines();
     void tickingSelects();
+    void declinedQuestionLeavesNoTick_data();
+    void declinedQuestionLeavesNoTick();
     void doubleClickOpensEditor();
     void showPicReload();
     void deleteKeys_data();
@@ -444,6 +446,47 @@ void TstSelvanBrowser::tickingSelects()
     w->thumbnail(3)->chkBox()->click();
     QCOMPARE(w->table()->ZapStev(), 1);
     QCOMPARE(w->thumbnail(3)->ChkValue(), 0);
+}
+
+void TstSelvanBrowser::declinedQuestionLeavesNoTick_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("ordered"); // the photo already has a line of another format
+    QTest::newRow("tick") << "tick" << false;
+    QTest::newRow("Enter") << "Enter" << false;
+    QTest::newRow("Enter, other format ordered") << "Enter" << true;
+}
+
+void TstSelvanBrowser::declinedQuestionLeavesNoTick()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, ordered);
+    auto w = openWindow();
+    QVERIFY(w);
+    const QStringList p = photos(1); // 90 x 60 pixels
+    w->AddPictures(p.join(";"));
+    if (ordered) {
+        w->table()->Naroci(p[0], 2);
+        w->picFormatMoveClick = true;
+        w->thumbnail(1)->setChkValue(1);
+        w->picFormatMoveClick = false;
+    }
+    Formats[0].Resolution = "1000x1500";
+    WarnLowResolution = true;
+    QuestionAnswerer no(false);
+    if (how == "tick") {
+        w->thumbnail(1)->chkBox()->click();
+    } else {
+        w->ThumbnailMouseUp(1, 0);
+        w->activateWindow();
+        w->thumbnail(1)->setFocus();
+        QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(no.asked, 1);
+    QCOMPARE(w->table()->LineCount(), ordered ? 1 : 0);
+    // Ticked exactly while the photo is in the order.
+    QCOMPARE(w->thumbnail(1)->ChkValue(), ordered ? 1 : 0);
+    QCOMPARE(w->thumbnail(1)->chkBox()->isChecked(), ordered);
 }
 
 void TstSelvanBrowser::doubleClickOpensEditor()

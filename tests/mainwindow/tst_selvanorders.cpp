@@ -112,6 +112,7 @@ private slots:
     void saveThenOpenRestores();
     void emptyOrderRoundTrip();
     void openWithVanishedFormat();
+    void openTicksOnlyOrderedPhotos();
     void photoOtherThanJpeg();
     void photoNameWithColon_data();
     void photoNameWithColon();
@@ -327,6 +328,31 @@ void TstSelvanOrders::openWithVanishedFormat()
     QCOMPARE(v->table()->Line(2).path, temp() + "0002.jpg");
     QCOMPARE(v->photoTileIndexes().size(), 2);
     QVERIFY(!v->table()->OrderChanged());
+}
+
+void TstSelvanOrders::openTicksOnlyOrderedPhotos()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    makeOrder(*w);
+    const QString file = app_->file("small.svo");
+    QVERIFY(w->SaveOrder(file));
+
+    // Both photos are too small for 10x15 now, and the customer declines:
+    // a keeps its 13x18 line, b is left without any.
+    Formats[1].Resolution = "1000x1500";
+    WarnLowResolution = true;
+    auto v = openWindow();
+    QVERIFY(v);
+    QuestionAnswerer no(false);
+    QVERIFY(v->OpenOrderFile(file));
+    QCOMPARE(no.asked, 2);
+    QCOMPARE(v->table()->LineCount(), 1);
+    QCOMPARE(v->table()->Line(1).path, temp() + "0001.jpg");
+    const QList<int> tiles = v->photoTileIndexes();
+    QCOMPARE(tiles.size(), 2);
+    QCOMPARE(v->thumbnail(tiles[0])->ChkValue(), 1);
+    QCOMPARE(v->thumbnail(tiles[1])->ChkValue(), 0);
 }
 
 void TstSelvanOrders::photoOtherThanJpeg()

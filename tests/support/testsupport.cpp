@@ -1,8 +1,11 @@
 #include "testsupport.h"
 
+#include "frmmsgbox.h"
 #include "globals.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -88,4 +91,23 @@ QByteArray RandomBytes(qint64 n, quint32 seed)
     for (qint64 i = 0; i < n; ++i)
         b[i] = char(gen.generate() & 0xFF);
     return b;
+}
+
+QuestionAnswerer::QuestionAnswerer(bool yes) : yes_(yes)
+{
+    // Runs inside the box's own modal loop.
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { answerOpenBoxes(); });
+    timer_.start();
+}
+
+void QuestionAnswerer::answerOpenBoxes()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<frmMsgBox*>(top);
+        if (!box || !box->isVisible())
+            continue;
+        ++asked;
+        (yes_ ? box->cmdYes : box->cmdNo)->click();
+    }
 }

@@ -5,6 +5,8 @@
 #include "seams.h"
 
 #include <QList>
+#include <QObject>
+#include <QTimer>
 #include <QTemporaryDir>
 
 struct RecordedMessage {
@@ -62,3 +64,16 @@ QByteArray ReadFileOrMissing(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);
 // n bytes of noise, the same for the same seed.
 QByteArray RandomBytes(qint64 n, quint32 seed);
+
+// While it lives, answers every question box (the low-resolution question)
+// that opens with Yes or No, and counts them.
+class QuestionAnswerer : public QObject {
+public:
+    explicit QuestionAnswerer(bool yes);
+    int asked = 0;
+
+private:
+    void answerOpenBoxes();
+    QTimer timer_;
+    bool yes_;
+};
