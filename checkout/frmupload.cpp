@@ -443,7 +443,7 @@ void frmUpload::SetWaitPointer(bool wait)
         QApplication::restoreOverrideCursor();
 }
 
-int frmUpload::TileRotationStep(const QString& path)
+QHash<QString, int> frmUpload::TileRotationSteps()
 {
-    return tiles_ ? tiles_->TileRotationStep(path) : -1;
+    return tiles_ ? tiles_->TileRotationSteps() : QHash<QString, int>();
 }

@@ -70,7 +70,7 @@ private:
     // UploadSetHost, for the upload set's writers.
     void ProcessEvents() override;
     void SetWaitPointer(bool wait) override;
-    int TileRotationStep(const QString& path) override;
+    QHash<QString, int> TileRotationSteps() override;
 
     void Form_Load();
     // The attempts of one upload; gives the final message (0, 1203 or 1037).

@@ -22,16 +22,18 @@ void SelvanTiles::SetWaitPointer(bool wait)
         QApplication::restoreOverrideCursor();
 }
 
-int SelvanTiles::TileRotationStep(const QString& path)
+QHash<QString, int> SelvanTiles::TileRotationSteps()
 {
     const QString bar = QStringLiteral("|");
+    QHash<QString, int> steps;
     for (int index : window_.photoTileIndexes()) {
         const QString tag = window_.ThumbTag(index);
-        if (!SamePath(GetField(tag, bar, 1), path))
+        const QString key = PathKey(GetField(tag, bar, 1));
+        if (steps.contains(key))
             continue;
         int step = 0;
         FitInto(LeadingNumber(GetField(tag, bar, 2)), step);
-        return step;
+        steps.insert(key, step);
     }
-    return -1;
+    return steps;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The main window's photo tiles as the upload set asks for them: the
-// rotation step of the first tile showing a photo (field 2 of its tag).
+// rotation step of the first tile showing each photo (field 2 of its tag).
 
 #include "uploadset.h"
 
@@ -13,7 +13,7 @@ public:
 
     void ProcessEvents() override;
     void SetWaitPointer(bool wait) override;
-    int TileRotationStep(const QString& path) override;
+    QHash<QString, int> TileRotationSteps() override;
 
 private:
     const frmSelvan& window_;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,7 @@ class NullUploadHost : public UploadSetHost {
 public:
     void ProcessEvents() override {}
     void SetWaitPointer(bool) override {}
-    int TileRotationStep(const QString&) override { return -1; }
+    QHash<QString, int> TileRotationSteps() override { return {}; }
 };
 
 UploadSetResult Failure(const QString& error) { return {false, {error}}; }
@@ -95,13 +96,14 @@ void BuildUploadFiles(const OrderTable& table, const QString& orderId)
 {
     const QString number = OrderFileNumber(orderId);
     UploadFiles = QVector<UploadFile>(1);
+    QSet<QString> known;
     for (int row = 1; row < table.ZapStev(); ++row) {
         const QString path = table.TextMatrix(row, ColPath);
-        bool known = false;
-        for (int i = 1; i < UploadFiles.size() && !known; ++i)
-            known = SamePath(UploadFiles[i].SourcePath, path);
-        if (!known)
-            UploadFiles.append({path, QStringLiteral("%1_%2.jpg").arg(number).arg(row, 4, 10, QLatin1Char('0'))});
+        const QString key = PathKey(path);
+        if (known.contains(key))
+            continue;
+        known.insert(key);
+        UploadFiles.append({path, QStringLiteral("%1_%2.jpg").arg(number).arg(row, 4, 10, QLatin1Char('0'))});
     }
 }
 
@@ -112,6 +114,19 @@ int16_t FindUploadFile(const QString& path, const QVector<UploadFile>& list)
         if (SamePath(list[i].SourcePath, path))
             return int16_t(i);
     return -1;
+}
+
+QHash<QString, int16_t> UploadFileIndex(const QVector<UploadFile>& list)
+{
+    const int n = int(qMin<qsizetype>(list.size(), std::numeric_limits<int16_t>::max()));
+    QHash<QString, int16_t> index;
+    index.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const QString key = PathKey(list[i].SourcePath);
+        if (!index.contains(key))
+            index.insert(key, int16_t(i));
+    }
+    return index;
 }
 
 QVector<qint64> CountCopiesPerFormat(const OrderTable& table)

@@ -7,6 +7,7 @@
 
 #include "globals.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -32,8 +33,9 @@ public:
     virtual void ProcessEvents() = 0;
     // Shows the wait pointer, or the normal one again.
     virtual void SetWaitPointer(bool wait) = 0;
-    // Rotation step of the first browser tile showing this photo; -1 when none does.
-    virtual int TileRotationStep(const QString& path) = 0;
+    // Rotation step of the first browser tile showing each photo, keyed by
+    // PathKey; a photo without a tile is absent. Asked once per order XML.
+    virtual QHash<QString, int> TileRotationSteps() = 0;
 };
 
 struct UploadSetResult {
@@ -55,6 +57,9 @@ void BuildUploadFiles(const OrderTable& table, const QString& orderId);
 
 // Index of the first element whose SourcePath is the same path; -1 when none.
 int16_t FindUploadFile(const QString& path, const QVector<UploadFile>& list);
+// FindUploadFile's answers for every path at once: PathKey of a SourcePath to
+// the index of its first element.
+QHash<QString, int16_t> UploadFileIndex(const QVector<UploadFile>& list);
 
 // FormatCopies anew from the order lines; lines whose format left the price
 // list are skipped. Returns the exact totals (FormatCopies stops at 32767).

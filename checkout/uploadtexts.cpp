@@ -6,6 +6,7 @@
 #include "formats.h"
 #include "numbers.h"
 #include "ordertable.h"
+#include "paths.h"
 #include "seams.h"
 #include "version.h"
 #include "defaultcrop.h"
@@ -142,6 +143,10 @@ QString UploadSet::OrderXmlText(const QString& orderId)
     s += QStringLiteral("<Images") + Attr("Count", QString::number(lines))
         + Attr("Surface", QString::number(SurfaceType)) + Attr("Fill_Fit", QString::number(FillFitMode))
         + Attr("Backprint", QStringLiteral("Lumora")) + QStringLiteral(" >") + CrLf;
+    // Both lookups by path are tables made once here: a scan per line grows
+    // with the square of the lines.
+    const QHash<QString, int16_t> files = UploadFileIndex(UploadFiles);
+    const QHash<QString, int> steps = host().TileRotationSteps();
     for (int row = 1; row <= lines; ++row) {
         const QString tag = QStringLiteral("Image") + QString::number(row);
         const QString path = table_.TextMatrix(row, ColPath);
@@ -152,7 +157,8 @@ QString UploadSet::OrderXmlText(const QString& orderId)
             + Attr("Price", EscapeXml(table_.TextMatrix(row, ColAmount))) + Attr("Format", EscapeXml(label))
             + QStringLiteral(" >") + CrLf;
 
-        const int file = FindUploadFile(path, UploadFiles);
+        const QString key = PathKey(path);
+        const int file = files.value(key, -1);
         const UploadFile upload = file >= 0 ? UploadFiles[file] : UploadFile{};
         s += QStringLiteral("<Picture") + Attr("ServerFilename", EscapeXml(upload.ServerName))
             + Attr("OriginalFileName", EscapeXml(FileNamePart(upload.SourcePath))) + QStringLiteral(" />")
@@ -166,7 +172,7 @@ QString UploadSet::OrderXmlText(const QString& orderId)
 
         s += QStringLiteral("<Crop") + cropAttributes(row) + QStringLiteral("/>") + CrLf;
 
-        const int step = host().TileRotationStep(file >= 0 ? upload.SourcePath : path);
+        const int step = steps.value(key, -1);
         s += QStringLiteral("<Edit") + Attr("Angle", (step == 1 || step == 3) ? QStringLiteral("90") : QStringLiteral("0"))
             + QStringLiteral("/>") + CrLf;
         s += QStringLiteral("</") + tag + QLatin1Char('>') + CrLf;

@@ -1,5 +1,6 @@
 #include "globals.h"
 #include "ordertable.h"
+#include "paths.h"
 #include "testsupport.h"
 #include "uploadset.h"
 #include "codepage1250.h"
@@ -20,7 +21,13 @@ public:
     QMap<QString, int> steps;
     void ProcessEvents() override { ++events; }
     void SetWaitPointer(bool wait) override { pointer.append(wait); }
-    int TileRotationStep(const QString& path) override { return steps.value(path, -1); }
+    QHash<QString, int> TileRotationSteps() override
+    {
+        QHash<QString, int> byKey;
+        for (auto it = steps.cbegin(); it != steps.cend(); ++it)
+            byKey.insert(PathKey(it.key()), it.value());
+        return byKey;
+    }
 };
 
 QString MakeJpeg(const QString& path, QSize size, QRgb colour)
@@ -277,6 +284,8 @@ void TstUploadSet::findUploadFile_data()
     QTest::newRow("first") << "/p/a.jpg" << 1;
     QTest::newRow("later") << "/p/b.jpg" << 2;
     QTest::newRow("same path spelled longer") << "/p/./b.jpg" << 2;
+    QTest::newRow("doubled slash and parent step") << "/p//x/../a.jpg" << 1;
+    QTest::newRow("other letter case") << "/P/A.JPG" << (PathCase() == Qt::CaseInsensitive ? 1 : -1);
     QTest::newRow("absent") << "/p/c.jpg" << -1;
     QTest::newRow("empty path finds the placeholder") << "" << 0;
 }
@@ -288,6 +297,8 @@ void TstUploadSet::findUploadFile()
     const QVector<UploadFile> list = {{}, {QStringLiteral("/p/a.jpg"), QStringLiteral("1_0001.jpg")},
                                       {QStringLiteral("/p/b.jpg"), QStringLiteral("1_0002.jpg")}};
     QCOMPARE(int(FindUploadFile(path, list)), index);
+    // The table the XML writer looks paths up in gives the same answers.
+    QCOMPARE(int(UploadFileIndex(list).value(PathKey(path), -1)), index);
 }
 
 void TstUploadSet::copiesPerFormat()
