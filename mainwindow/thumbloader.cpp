@@ -1,14 +1,44 @@
 #include "thumbloader.h"
 
+#include <QImageIOHandler>
 #include <QImageReader>
 #include <QPainter>
 #include <QRunnable>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 
-QImage LoadThumbnail(const QString& path, QSize box)
+namespace {
+// Pixel memory that decodes ahead may hold at once, in KiB: a JPEG decoded
+// at its reduced size costs little, but a large picture in another format is
+// decoded whole first and would otherwise multiply with the cores.
+constexpr int DecodeBudgetKiB = 256 * 1024;
+// Thumbnails decoded ahead of the one taken, per worker.
+constexpr int AheadPerWorker = 2;
+
+class BudgetHold {
+public:
+    BudgetHold(QSemaphore* budget, int kib) : budget_(budget), kib_(kib)
+    {
+        if (budget_)
+            budget_->acquire(kib_);
+    }
+    ~BudgetHold()
+    {
+        if (budget_)
+            budget_->release(kib_);
+    }
+    BudgetHold(const BudgetHold&) = delete;
+    BudgetHold& operator=(const BudgetHold&) = delete;
+
+private:
+    QSemaphore* budget_;
+    int kib_;
+};
+
+QImage Thumbnail(const QString& path, QSize box, QSemaphore* budget)
 {
     if (box.isEmpty())
         return {};
@@ -20,7 +50,15 @@ QImage LoadThumbnail(const QString& path, QSize box)
         return {};
     const QSize fitted = full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     reader.setScaledSize(fitted);
-    QImage photo = reader.read();
+    // Reduced decoding lands within twice the asked sides; other readers
+    // hold the whole picture.
+    const QSize decoded = reader.supportsOption(QImageIOHandler::ScaledSize) ? fitted * 2 : full;
+    const qint64 kib = std::min<qint64>(qint64(decoded.width()) * decoded.height() * 4 / 1024 + 1, DecodeBudgetKiB);
+    QImage photo;
+    {
+        BudgetHold hold(budget, int(kib));
+        photo = reader.read();
+    }
     if (photo.isNull())
         return {};
     if (photo.size() != fitted)
@@ -31,8 +69,11 @@ QImage LoadThumbnail(const QString& path, QSize box)
     p.drawImage((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2, photo);
     return out;
 }
+} // namespace
 
-int DefaultThumbnailWorkers() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
+QImage LoadThumbnail(const QString& path, QSize box) { return Thumbnail(path, box, nullptr); }
+
+int DefaultThumbnailWorkers() { return std::max(1, QThread::idealThreadCount()); }
 
 ThumbnailPrefetch::ThumbnailPrefetch(const QStringList& paths, QSize box, int workers) : paths_(paths), box_(box)
 {
@@ -40,12 +81,10 @@ ThumbnailPrefetch::ThumbnailPrefetch(const QStringList& paths, QSize box, int wo
         return;
     pool_ = std::make_unique<QThreadPool>();
     pool_->setMaxThreadCount(workers);
-    results_.reserve(size_t(paths_.size()));
-    for (const QString& path : paths_) {
-        auto promise = std::make_shared<std::promise<QImage>>();
-        results_.push_back(promise->get_future().share());
-        pool_->start(QRunnable::create([promise, path, box] { promise->set_value(LoadThumbnail(path, box)); }));
-    }
+    budget_ = std::make_unique<QSemaphore>(DecodeBudgetKiB);
+    ahead_ = workers * AheadPerWorker;
+    results_.resize(size_t(paths_.size()));
+    startUpTo(ahead_);
 }
 
 ThumbnailPrefetch::~ThumbnailPrefetch()
@@ -56,11 +95,31 @@ ThumbnailPrefetch::~ThumbnailPrefetch()
     pool_->waitForDone();
 }
 
+void ThumbnailPrefetch::startUpTo(qsizetype end)
+{
+    end = std::min(end, paths_.size());
+    for (; started_ < end; ++started_) {
+        auto promise = std::make_shared<std::promise<QImage>>();
+        results_[size_t(started_)] = promise->get_future();
+        const QString path = paths_[started_];
+        const QSize box = box_;
+        QSemaphore* budget = budget_.get();
+        pool_->start(QRunnable::create(
+            [promise, path, box, budget] { promise->set_value(Thumbnail(path, box, budget)); }));
+    }
+}
+
 QImage ThumbnailPrefetch::take(int i)
 {
     if (i < 0 || i >= paths_.size())
         return {};
     if (!pool_)
         return LoadThumbnail(paths_[i], box_);
-    return results_[size_t(i)].get();
+    // Only a few are decoded ahead of the one taken, so memory stays bounded
+    // however long the list is.
+    startUpTo(std::max<qsizetype>(i + 1, i + ahead_));
+    std::future<QImage>& result = results_[size_t(i)];
+    if (!result.valid())
+        return {};
+    return result.get();
 }

@@ -2,9 +2,10 @@
 // Thumbnails of the photo browser: a photo decoded at the size of a tile's
 // picture area (libjpeg's DCT scaling through QImageReader::setScaledSize),
 // centred on white with its proportions kept. ThumbnailPrefetch decodes a
-// list of them ahead on worker threads; the results are taken in the list's
-// order at the points where they would have been decoded. The workers only
-// decode pixels: they touch no widget and no global.
+// list of them ahead on worker threads, a few ahead of the one taken and
+// within a budget of decoding memory; the results are taken in the list's
+// order at the points where they would have been decoded, each once. The
+// workers only decode pixels: they touch no widget and no global.
 
 #include <QImage>
 #include <QSize>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class QSemaphore;
 class QThreadPool;
 
 // The photo fitted into box; null when the file cannot be read as a picture.
@@ -30,14 +32,20 @@ public:
     ThumbnailPrefetch& operator=(const ThumbnailPrefetch&) = delete;
 
     // The thumbnail of paths[i], waiting for it when it is not ready yet.
+    // Each one is handed out once: its memory goes with it.
     QImage take(int i);
 
 private:
+    void startUpTo(qsizetype end);
+
     QStringList paths_;
     QSize box_;
     std::unique_ptr<QThreadPool> pool_;
-    std::vector<std::shared_future<QImage>> results_;
+    std::unique_ptr<QSemaphore> budget_;
+    std::vector<std::future<QImage>> results_;
+    qsizetype started_ = 0;
+    qsizetype ahead_ = 0;
 };
 
-// Worker threads for decoding ahead: one per core, at most four.
+// Worker threads for decoding ahead: one per core.
 int DefaultThumbnailWorkers();
