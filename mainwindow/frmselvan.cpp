@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -106,6 +107,12 @@ void frmSelvan::CreateControls()
     tmpl->resize(TileSize, TileSize);
     tmpl->ReadProperties(TemplateTileSettings(), QStringLiteral("Thumbnail"), font());
     thumbs_.insert(0, Thumb{tmpl, QString()});
+
+    prgOrder_ = new QProgressBar(this);
+    prgOrder_->setObjectName(QStringLiteral("prgOrder"));
+    prgOrder_->setRange(0, 1000);
+    prgOrder_->setTextVisible(false);
+    prgOrder_->hide();
 
     picFormat_ = new FormatPanel(this, table_, this);
     flgNarocilo_ = new OrderGrid(this, table_, this);
@@ -347,32 +354,68 @@ QList<int> frmSelvan::photoTileIndexes() const
 
 int frmSelvan::FindTile(const QString& path) const
 {
-    for (auto it = thumbs_.cbegin(); it != thumbs_.cend(); ++it)
-        if (it.key() > 0 && SamePath(PathOfTag(it->tag), path))
-            return it.key();
-    return -1;
+    const auto it = tilesByPath_.constFind(PathKey(path));
+    return it == tilesByPath_.cend() || it->isEmpty() ? -1 : it->first();
+}
+
+void frmSelvan::SetThumbTag(int k, const QString& tag)
+{
+    ForgetThumbTag(k);
+    Thumb& thumb = thumbs_[k];
+    thumb.tag = tag;
+    if (k <= 0)
+        return;
+    QList<int>& indexes = tilesByPath_[PathKey(PathOfTag(tag))];
+    indexes.insert(std::lower_bound(indexes.begin(), indexes.end(), k), k);
+}
+
+void frmSelvan::ForgetThumbTag(int k)
+{
+    const auto thumb = thumbs_.constFind(k);
+    if (k <= 0 || thumb == thumbs_.cend() || thumb->tag.isEmpty())
+        return;
+    const QString key = PathKey(PathOfTag(thumb->tag));
+    auto it = tilesByPath_.find(key);
+    if (it == tilesByPath_.end())
+        return;
+    it->removeOne(k);
+    if (it->isEmpty())
+        tilesByPath_.erase(it);
+}
+
+void frmSelvan::PlaceThumbnail(int k, int position)
+{
+    Tilette* tile = thumbs_[k].tile;
+    tile->setGeometry((position % TilesPerRow) * TilePitch, (position / TilesPerRow) * TilePitch, TileSize, TileSize);
+    tile->show();
 }
 
 void frmSelvan::ArrangeThumbnails()
 {
     int n = 0;
-    for (int index : photoTileIndexes()) {
-        Tilette* tile = thumbs_[index].tile;
-        tile->setGeometry((n % TilesPerRow) * TilePitch, (n / TilesPerRow) * TilePitch, TileSize, TileSize);
-        tile->show();
-        ++n;
-    }
-    const int rows = std::max(1, (n + TilesPerRow - 1) / TilesPerRow);
-    picThumbHolder_->setGeometry(0, 0, picBrowser_->width(), rows * TilePitch);
-    const int spare = picThumbHolder_->height() - picBrowser_->height();
+    for (int index : photoTileIndexes())
+        PlaceThumbnail(index, n++);
+    FitThumbHolder(n);
+}
+
+void frmSelvan::FitThumbHolder(int tiles)
+{
+    const int rows = std::max(1, (tiles + TilesPerRow - 1) / TilesPerRow);
+    const QRect holder(0, 0, picBrowser_->width(), rows * TilePitch);
+    const int spare = holder.height() - picBrowser_->height();
     if (spare > 0) {
-        VScroll1_->setValue(0);
+        // The holder is placed by the bar's value at the end; moving it to
+        // the top on the way would only repaint the pane twice.
+        if (picThumbHolder_->size() != holder.size())
+            picThumbHolder_->resize(holder.size());
         VScroll1_->show();
         VScroll1_->setRange(0, spare);
         VScroll1_->setSingleStep(TilePitch);
         VScroll1_->setPageStep(VScroll1_->height());
         VScroll1_->setValue(VScroll1_->maximum());
+        picThumbHolder_->move(0, -VScroll1_->value());
     } else {
+        picThumbHolder_->setGeometry(holder);
         VScroll1_->hide();
         VScroll1_->setValue(0);
         picThumbHolder_->move(0, 0);

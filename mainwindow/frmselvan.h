@@ -11,15 +11,18 @@
 #include "ordergrid.h"
 #include "ordertable.h"
 
+#include <QHash>
 #include <QImage>
 #include <QMap>
 #include <QSize>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 class QLabel;
 class QMimeData;
+class QProgressBar;
 class QScrollBar;
 class Tilette;
 
@@ -130,7 +133,16 @@ private:
     void OnTileCheckBoxClick(int index, int32_t& value);
     // Ticks or unticks a tile without adding or removing a line.
     void SetTileTick(int index, bool ticked);
+    // Lowest photo tile index showing the path; -1 when none does.
     int FindTile(const QString& path) const;
+    // Tile k's tag from now on; the path table follows it.
+    void SetThumbTag(int k, const QString& tag);
+    // Tile k leaves the path table (before it is removed).
+    void ForgetThumbTag(int k);
+    // Tile k at the place of the position-th photo tile (0-based), shown.
+    void PlaceThumbnail(int k, int position);
+    // The holder's height and the scroll bar for this many photo tiles.
+    void FitThumbHolder(int tiles);
 
     OrderTable* table_ = nullptr;
     OrderGrid* flgNarocilo_ = nullptr;
@@ -149,6 +161,9 @@ private:
     QWidget* picThumbHolder_ = nullptr;
     QScrollBar* VScroll1_ = nullptr;
     QMap<int, Thumb> thumbs_; // 0: the template
+    // PathKey of each photo tile's path to its tile indexes in ascending order,
+    // so "already shown?" needs no scan over the tiles.
+    QHash<QString, QList<int>> tilesByPath_;
 
     QImage face_;
     QSize thumbBox_;
@@ -192,14 +207,22 @@ public:
     bool OpenOrder();
     // Open with the file already chosen (no save question).
     bool OpenOrderFile(const QString& path);
+    // How long a save or an open runs before its progress bar appears.
+    void setOrderProgressDelay(int ms) { orderProgressDelay_ = ms; }
+    QProgressBar* orderProgressBar() const { return prgOrder_; }
 
 private:
     void SetOrderFileLabel();
     void RemovePhotoTiles();
+    // The photos of an opened order as ticked, unselected tiles, in order.
+    void AddOpenedPhotos(const QString& folder, const QStringList& names,
+                         const std::function<void(int done, int total)>& progress);
     bool ReadOrderLines(const QString& folder);
 
     QString OrderFile_;
     bool orderBusy_ = false;
+    QProgressBar* prgOrder_ = nullptr;
+    int orderProgressDelay_ = 500;
 
     // Buttons, commands and menus
 public:

@@ -45,8 +45,21 @@ struct Entry {
     QString name;
 };
 
+// Bytes copied out of all there are to copy, told to the caller's progress.
+struct CopyCount {
+    const ContainerProgress& progress;
+    qint64 total = 0;
+    qint64 done = 0;
+    void add(qint64 n)
+    {
+        done += n;
+        if (progress)
+            progress(done, total);
+    }
+};
+
 // Copies `size` bytes from the current position of `from` to `to`.
-bool CopyBytes(QFileDevice& from, QFileDevice& to, qint64 size)
+bool CopyBytes(QFileDevice& from, QFileDevice& to, qint64 size, CopyCount& count)
 {
     QByteArray buffer;
     while (size > 0) {
@@ -56,6 +69,7 @@ bool CopyBytes(QFileDevice& from, QFileDevice& to, qint64 size)
         if (to.write(buffer) != buffer.size())
             return false;
         size -= buffer.size();
+        count.add(buffer.size());
     }
     return true;
 }
@@ -110,7 +124,7 @@ QString PackedFileName(const QString& path, const QStringList& names, const QStr
 }
 
 PackResult PackFiles(const QStringList& folders, const QStringList& names, const QString& containerPath,
-                     bool deleteSources)
+                     bool deleteSources, const ContainerProgress& progress)
 {
     if (folders.size() != names.size())
         return PackFail(QStringLiteral("the folder and name lists differ in length"));
@@ -161,12 +175,15 @@ PackResult PackFiles(const QStringList& folders, const QStringList& names, const
         return PackFail(QStringLiteral("cannot create %1: %2").arg(containerPath, out.errorString()));
     if (out.write(head) != head.size())
         return PackFail(QStringLiteral("cannot write %1: %2").arg(containerPath, out.errorString()));
+    CopyCount copied{progress};
+    for (const qint64 size : sizes)
+        copied.total += size;
     for (qsizetype i = 0; i < count; ++i) {
         QFile in(folders[i] + names[i]);
         if (!in.open(QIODevice::ReadOnly))
             return PackFail(QStringLiteral("cannot read %1").arg(in.fileName()));
         // A file that changed its length since it was measured would break the directory.
-        if (in.size() != sizes[size_t(i)] || !CopyBytes(in, out, sizes[size_t(i)]))
+        if (in.size() != sizes[size_t(i)] || !CopyBytes(in, out, sizes[size_t(i)], copied))
             return PackFail(QStringLiteral("cannot copy %1 into the container").arg(in.fileName()));
     }
     if (!out.commit())
@@ -188,7 +205,8 @@ QString UnpackResult::message() const
     return {};
 }
 
-UnpackResult ReadContainer(const QString& containerPath, const QString& targetFolder)
+UnpackResult ReadContainer(const QString& containerPath, const QString& targetFolder,
+                           const ContainerProgress& progress)
 {
     UnpackResult r;
     QFile in(containerPath);
@@ -239,12 +257,15 @@ UnpackResult ReadContainer(const QString& containerPath, const QString& targetFo
     QString folder = targetFolder;
     if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('/');
+    CopyCount copied{progress};
+    for (const Entry& entry : entries)
+        copied.total += entry.size;
     for (const Entry& entry : entries) {
         QFile out(folder + entry.name);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return Fail(r, QFileInfo(folder).isDir() ? PathFileAccess : PathNotFound);
         r.written.append(entry.name);
-        if (entry.size > 0 && (!in.seek(entry.offset) || !CopyBytes(in, out, entry.size)))
+        if (entry.size > 0 && (!in.seek(entry.offset) || !CopyBytes(in, out, entry.size, copied)))
             return Fail(r, out.error() != QFileDevice::NoError ? PathFileAccess : InputPastEnd);
         if (!out.flush())
             return Fail(r, PathFileAccess);
@@ -252,9 +273,9 @@ UnpackResult ReadContainer(const QString& containerPath, const QString& targetFo
     return r;
 }
 
-bool UnpackFiles(const QString& containerPath, const QString& targetFolder)
+bool UnpackFiles(const QString& containerPath, const QString& targetFolder, const ContainerProgress& progress)
 {
-    const UnpackResult r = ReadContainer(containerPath, targetFolder);
+    const UnpackResult r = ReadContainer(containerPath, targetFolder, progress);
     switch (r.status) {
     case UnpackResult::Ok: return true;
     case UnpackResult::WrongFormat:

@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 inline constexpr int ContainerHeaderSize = 6;
 inline constexpr int ContainerEntrySize = 24;
@@ -38,6 +39,9 @@ QByteArray ContainerEntryName(int index, int count, const QString& name);
 // entry really gets, so a name cut at 16 bytes comes back cut.
 QString PackedFileName(const QString& path, const QStringList& names, const QStringList& folders);
 
+// Told the bytes copied so far and the bytes to copy, after every block.
+using ContainerProgress = std::function<void(qint64 done, qint64 total)>;
+
 struct PackResult {
     bool ok = false;
     QString error; // why it failed, for the caller's logs and tests
@@ -48,7 +52,7 @@ struct PackResult {
 // the container was written, and only when asked. A container path that
 // is one of the sources is refused.
 PackResult PackFiles(const QStringList& folders, const QStringList& names, const QString& containerPath,
-                     bool deleteSources);
+                     bool deleteSources, const ContainerProgress& progress = {});
 
 struct UnpackResult {
     enum Status { Ok, WrongFormat, Failed };
@@ -66,12 +70,13 @@ struct UnpackResult {
 // or position outside the file, a negative count, a name that is not a
 // plain file name, two entries of the same name). A read or write failure
 // ends the unpacking; files restored before it stay.
-UnpackResult ReadContainer(const QString& containerPath, const QString& targetFolder);
+UnpackResult ReadContainer(const QString& containerPath, const QString& targetFolder,
+                           const ContainerProgress& progress = {});
 
 // ReadContainer, then the reader's message on failure: "Napačen format
 // datoteke." (no icon, title text 1001) for a wrong length, "Error n: text"
 // (critical icon, title "Warning") for every other failure.
-bool UnpackFiles(const QString& containerPath, const QString& targetFolder);
+bool UnpackFiles(const QString& containerPath, const QString& targetFolder, const ContainerProgress& progress = {});
 
 // A name that stays inside its folder: not empty, not only dots, without
 // "/", "\", ":" and control characters.

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSet>
 #include <QUrl>
 
 namespace {
@@ -148,10 +149,8 @@ void frmSelvan::InitBrowser()
 
 bool frmSelvan::IsPictureLoaded(const QString& path) const
 {
-    for (const Thumb& t : thumbs_)
-        if (SamePath(PathOfTag(t.tag), path))
-            return true;
-    return false;
+    // The empty path is the template's.
+    return PathKey(path).isEmpty() || FindTile(path) > 0;
 }
 
 QString frmSelvan::FileNameCaption() const { return lblFileName_->text(); }
@@ -188,11 +187,15 @@ void frmSelvan::AddPictures(const QStringList& paths)
 {
     // The photos that will be tried, in order; decoding them may start ahead.
     QStringList todo;
+    QSet<QString> listed;
     for (const QString& piece : paths) {
         if (IsPictureLoaded(piece))
             continue;
-        if (std::none_of(todo.cbegin(), todo.cend(), [&](const QString& p) { return SamePath(p, piece); }))
-            todo << piece;
+        const QString key = PathKey(piece);
+        if (listed.contains(key))
+            continue;
+        listed.insert(key);
+        todo << piece;
     }
     if (todo.isEmpty())
         return;
@@ -233,9 +236,14 @@ void frmSelvan::ShowPicImage(const QString& myFileName, int thumbIndex, const QI
     Thumb& thumb = thumbs_[k];
     thumb.tile->setPicture(picture);
     thumb.tile->setCaption(QStringLiteral(" ") + FileNamePart(myFileName).toLower());
-    thumb.tag = myFileName + QStringLiteral("|0|");
-    if (thumbIndex == -1)
-        ArrangeThumbnails();
+    SetThumbTag(k, myFileName + QStringLiteral("|0|"));
+    if (thumbIndex == -1) {
+        // The new tile has the highest index, so it goes after all the others:
+        // placing it alone gives the same layout as ArrangeThumbnails.
+        const int tiles = int(thumbs_.size()) - 1;
+        PlaceThumbnail(k, tiles - 1);
+        FitThumbHolder(tiles);
+    }
 }
 
 Tilette* frmSelvan::NewThumbnail(int k)
@@ -271,6 +279,7 @@ void frmSelvan::RemoveThumbnail(int k)
 {
     if (k <= 0 || !thumbs_.contains(k))
         return;
+    ForgetThumbTag(k);
     Tilette* tile = thumbs_.take(k).tile;
     // The tile may be inside its own key event: it goes once that returns.
     disconnect(tile, nullptr, this, nullptr);

@@ -23,6 +23,6 @@ bool frmSelvan::ReloadTile(const QString& myFileName, int thumbIndex)
     Thumb& thumb = thumbs_[thumbIndex];
     thumb.tile->setPicture(picture);
     thumb.tile->setCaption(QStringLiteral(" ") + FileNamePart(myFileName).toLower());
-    thumb.tag = myFileName + QStringLiteral("|0|");
+    SetThumbTag(thumbIndex, myFileName + QStringLiteral("|0|"));
     return true;
 }

@@ -12,13 +12,17 @@
 #include "numbers.h"
 #include "ordercontainer.h"
 #include "paths.h"
+#include "thumbloader.h"
 #include "tilette.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -112,6 +116,52 @@ private:
     bool& flag_;
     QWidget* window_;
 };
+
+// The progress bar of a save or an open: it appears once the work has taken
+// longer than the delay and is then brought up to date at most every 50 ms.
+// It paints itself at once: no other window event runs for it, so the order
+// cannot change under the work.
+class OrderProgress {
+public:
+    OrderProgress(QProgressBar* bar, QWidget* pane, int delayMs) : bar_(bar), pane_(pane), delayMs_(delayMs)
+    {
+        clock_.start();
+    }
+    ~OrderProgress()
+    {
+        bar_->hide();
+        bar_->reset();
+    }
+    OrderProgress(const OrderProgress&) = delete;
+    OrderProgress& operator=(const OrderProgress&) = delete;
+
+    // done out of total, within the part [from, to] of the whole (per mille).
+    void step(qint64 done, qint64 total, int from = 0, int to = 1000)
+    {
+        const qint64 now = clock_.elapsed();
+        if (bar_->isHidden()) {
+            if (now < delayMs_)
+                return;
+            const QRect p = pane_->geometry();
+            bar_->setGeometry(p.left() + 8, p.bottom() - 30, std::max(0, p.width() - 16), 22);
+            bar_->raise();
+            bar_->show();
+        } else if (now - lastPaint_ < 50 && done < total) {
+            return;
+        }
+        lastPaint_ = now;
+        const double part = total > 0 ? double(std::clamp<qint64>(done, 0, total)) / double(total) : 1.0;
+        bar_->setValue(from + int((to - from) * part));
+        bar_->repaint();
+    }
+
+private:
+    QProgressBar* bar_;
+    QWidget* pane_;
+    int delayMs_;
+    QElapsedTimer clock_;
+    qint64 lastPaint_ = 0;
+};
 } // namespace
 
 void frmSelvan::SetOrderFileLabel()
@@ -192,7 +242,10 @@ bool frmSelvan::SaveOrder(const QString& myFileName)
         return false;
     orderText.close();
 
-    if (!PackFiles(folders, names, myFileName, false).ok)
+    OrderProgress progress(prgOrder_, picBrowser_, orderProgressDelay_);
+    if (!PackFiles(folders, names, myFileName, false,
+                   [&progress](qint64 done, qint64 total) { progress.step(done, total); })
+             .ok)
         return false;
     QCoreApplication::processEvents();
     QFile::remove(AppPath + OrderText);
@@ -248,6 +301,7 @@ bool frmSelvan::OpenOrder()
 
 void frmSelvan::RemovePhotoTiles()
 {
+    tilesByPath_.clear();
     for (int index : photoTileIndexes()) {
         Tilette* tile = thumbs_.take(index).tile;
         tile->hide();
@@ -277,7 +331,9 @@ bool frmSelvan::OpenOrderFile(const QString& path)
     RemovePhotoTiles();
     QCoreApplication::processEvents();
 
-    UnpackFiles(path, temp);
+    // Restoring the files is the first half of the bar, the tiles the second.
+    OrderProgress progress(prgOrder_, picBrowser_, orderProgressDelay_);
+    UnpackFiles(path, temp, [&progress](qint64 done, qint64 total) { progress.step(done, total, 0, 500); });
 
     const QStringList photos = QDir(temp).entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
                                                     QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
@@ -285,13 +341,7 @@ bool frmSelvan::OpenOrderFile(const QString& path)
     fileNameTag_.clear();
     CurrentThumb_ = -1;
     IgnoreCheckBoxClick = true;
-    for (const QString& name : photos) {
-        QCoreApplication::processEvents();
-        if (Tilette* tile = AddPhotoTile(temp + name)) {
-            tile->setChkValue(1);
-            tile->setSelected(false);
-        }
-    }
+    AddOpenedPhotos(temp, photos, [&progress](int done, int total) { progress.step(done, total, 500, 1000); });
     IgnoreCheckBoxClick = false;
 
     if (!ReadOrderLines(temp))
@@ -308,6 +358,33 @@ bool frmSelvan::OpenOrderFile(const QString& path)
             SetTileTick(index, false);
     table_->setOrderChanged(false);
     return true;
+}
+
+void frmSelvan::AddOpenedPhotos(const QString& folder, const QStringList& names,
+                                const std::function<void(int, int)>& progress)
+{
+    QStringList paths;
+    for (const QString& name : names)
+        paths << folder + name;
+    // Decoded ahead on the browser's workers; the tiles are still made one
+    // after another in name order, each ticked as it comes.
+    QScopedValueRollback<bool> adding(addingPhotos_, true);
+    const int workers = thumbnailWorkers_ < 0 ? DefaultThumbnailWorkers() : thumbnailWorkers_;
+    ThumbnailPrefetch ahead(paths, thumbBox_, paths.size() > 1 ? workers : 0);
+    for (int i = 0; i < paths.size(); ++i) {
+        QCoreApplication::processEvents();
+        const QImage picture = ahead.take(i);
+        int index = FindTile(paths[i]);
+        if (index <= 0) {
+            ShowPicImage(paths[i], -1, picture);
+            index = FindTile(paths[i]);
+        }
+        if (Tilette* tile = thumbnail(index); tile && index > 0) {
+            tile->setChkValue(1);
+            tile->setSelected(false);
+        }
+        progress(i + 1, int(paths.size()));
+    }
 }
 
 bool frmSelvan::ReadOrderLines(const QString& folder)

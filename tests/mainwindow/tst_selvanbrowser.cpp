@@ -2,6 +2,7 @@
 #include "globals.h"
 #include "helpers.h"
 #include "loadres.h"
+#include "paths.h"
 #include "selvanfixture.h"
 #include "settings.h"
 #include "testsupport.h"
@@ -93,6 +94,9 @@ private slots:
     void pageKeys();
     void clickHidesMenu_data();
     void clickHidesMenu();
+    void addedTilesLaidOutAsFullLayout_data();
+    void addedTilesLaidOutAsFullLayout();
+    void shownPathsFollowTiles();
 
 private:
     QStringList photos(int n, const QString& prefix = QStringLiteral("p"));
@@ -656,6 +660,119 @@ void TstSelvanBrowser::clickHidesMenu()
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
     QVERIFY(!w->menuPanel()->isVisible());
     QCOMPARE(w->photoTileIndexes().size(), 1);
+}
+
+namespace {
+// Everything of the browser's layout that shows on screen.
+struct BrowserLayout {
+    QList<QRect> tiles;
+    QList<bool> visible;
+    QRect holder;
+    bool barShown = false;
+    int barMaximum = 0;
+    int barValue = 0;
+    int pageStep = 0;
+    bool operator==(const BrowserLayout&) const = default;
+};
+
+BrowserLayout LayoutOf(const frmSelvan& w)
+{
+    BrowserLayout l;
+    for (int i : w.photoTileIndexes()) {
+        l.tiles << w.thumbnail(i)->geometry();
+        l.visible << w.thumbnail(i)->isVisible();
+    }
+    l.holder = w.findChild<QWidget*>("picThumbHolder")->geometry();
+    const auto* bar = w.findChild<QScrollBar*>("VScroll1");
+    l.barShown = bar->isVisible();
+    l.barMaximum = bar->maximum();
+    l.barValue = bar->value();
+    l.pageStep = bar->pageStep();
+    return l;
+}
+} // namespace
+
+void TstSelvanBrowser::addedTilesLaidOutAsFullLayout_data()
+{
+    QTest::addColumn<int>("first");        // photos added at the start
+    QTest::addColumn<QList<int>>("deleted"); // tiles deleted then
+    QTest::addColumn<int>("more");         // photos added after that
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("one tile") << 1 << QList<int>{} << 0 << QSize(800, 600);
+    QTest::newRow("one row") << 3 << QList<int>{} << 0 << QSize(800, 600);
+    QTest::newRow("rows just fit") << 12 << QList<int>{} << 0 << QSize(800, 600);
+    QTest::newRow("one row more than fits") << 13 << QList<int>{} << 0 << QSize(800, 600);
+    QTest::newRow("many rows") << 40 << QList<int>{} << 0 << QSize(800, 600);
+    QTest::newRow("gaps in the indexes") << 14 << QList<int>{2, 5, 14} << 4 << QSize(800, 600);
+    QTest::newRow("all deleted, then added") << 4 << QList<int>{1, 2, 3, 4} << 2 << QSize(800, 600);
+    QTest::newRow("taller window") << 20 << QList<int>{7} << 9 << QSize(800, 900);
+}
+
+// Placing only the new tile gives what laying out every tile gives.
+void TstSelvanBrowser::addedTilesLaidOutAsFullLayout()
+{
+    QFETCH(int, first);
+    QFETCH(QList<int>, deleted);
+    QFETCH(int, more);
+    QFETCH(QSize, window);
+    auto w = openWindow(window);
+    QVERIFY(w);
+    QList<BrowserLayout> afterEach;
+    const QStringList start = photos(first, "s");
+    for (const QString& path : start)
+        w->AddPictures(QStringList{path});
+    if (!deleted.isEmpty()) {
+        w->ThumbnailMouseUp(deleted.first(), 0);
+        for (int index : deleted)
+            w->ThumbnailMouseUp(index, 2);
+        w->ThumbnailKeyDown(deleted.first(), 46, 0);
+    }
+    w->AddPictures(photos(more, "m"));
+    QCOMPARE(w->photoTileIndexes().size(), first - deleted.size() + more);
+
+    const BrowserLayout added = LayoutOf(*w);
+    w->ArrangeThumbnails();
+    QCOMPARE(LayoutOf(*w), added);
+    // And the last row is in view.
+    const auto* bar = w->findChild<QScrollBar*>("VScroll1");
+    QCOMPARE(bar->value(), bar->isVisible() ? bar->maximum() : 0);
+}
+
+// "Already shown?" follows tiles as they come, change their photo and go,
+// for every spelling of a path.
+void TstSelvanBrowser::shownPathsFollowTiles()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    const QStringList p = photos(3);
+    w->AddPictures(p);
+    for (const QString& path : p)
+        QVERIFY(w->IsPictureLoaded(path));
+    const QString folder = FolderPart(p[0]);
+    QVERIFY(w->IsPictureLoaded(folder + "./" + FileNamePart(p[1])));
+    QVERIFY(w->IsPictureLoaded(folder + "x/../" + FileNamePart(p[2])));
+    QCOMPARE(w->IsPictureLoaded(p[0].toUpper()), PathCase() == Qt::CaseInsensitive);
+    // A spelling of a shown photo adds nothing.
+    w->AddPictures(QStringList{folder + "./" + FileNamePart(p[0]), p[1]});
+    QCOMPARE(w->photoTileIndexes().size(), 3);
+
+    // The editor's copy replaces the tile's photo.
+    const QString edited = app_->file("Edited_2.jpg");
+    WritePhoto(edited, Qt::green);
+    w->ShowPic(edited, 2);
+    QVERIFY(!w->IsPictureLoaded(p[1]));
+    QVERIFY(w->IsPictureLoaded(edited));
+
+    // A deleted tile's photo can be added again and takes the next place.
+    w->ThumbnailMouseUp(1, 0);
+    w->ThumbnailKeyDown(1, 46, 0);
+    QVERIFY(!w->IsPictureLoaded(p[0]));
+    QVERIFY(w->IsPictureLoaded(p[2]));
+    w->AddPictures(QStringList{p[0], p[2]});
+    QCOMPARE(w->photoTileIndexes(), QList<int>({2, 3, 4}));
+    QCOMPARE(w->ThumbTag(4), p[0] + "|0|");
+    QCOMPARE(w->ThumbTag(2), edited + "|0|");
+    QCOMPARE(w->thumbnail(4)->geometry(), QRect(224, 0, 105, 105));
 }
 
 QTEST_MAIN(TstSelvanBrowser)

@@ -7,6 +7,7 @@
 #include "paths.h"
 #include "selvanfixture.h"
 #include "testsupport.h"
+#include "thumbloader.h"
 #include "tilette.h"
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
+#include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
@@ -125,6 +127,10 @@ private slots:
     void openStopsAtBadCopies();
     void commandsIgnoredWhileOpening();
     void clicksIgnoredWhileSaving();
+    void openDecodesAheadSameTiles_data();
+    void openDecodesAheadSameTiles();
+    void progressBarOnLongWork_data();
+    void progressBarOnLongWork();
 
 private:
     // Tiles for a.jpg and b.jpg and the lines (a, 10x15, 2), (b, 10x15, 1), (a, 13x18, 1, crop).
@@ -658,6 +664,102 @@ void TstSelvanOrders::clicksIgnoredWhileSaving()
     QCoreApplication::processEvents();
     QCOMPARE(tile->ChkValue(), 0);
     QCOMPARE(w->table()->LineCount(), 1);
+}
+
+void TstSelvanOrders::openDecodesAheadSameTiles_data()
+{
+    QTest::addColumn<int>("workers");
+    QTest::newRow("each in turn") << 0;
+    QTest::newRow("one worker") << 1;
+    QTest::newRow("three workers") << 3;
+}
+
+// Thumbnails decoded ahead give the tiles, pictures, ticks and lines that
+// decoding each photo in turn gives.
+void TstSelvanOrders::openDecodesAheadSameTiles()
+{
+    QFETCH(int, workers);
+    auto w = openWindow();
+    QVERIFY(w);
+    QStringList paths;
+    for (int i = 0; i < 11; ++i) {
+        paths << photos() + QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        WritePhoto(paths.last(), QColor::fromHsv(i * 31, 220, 200));
+    }
+    // Lines in an order other than the names', one photo twice.
+    for (int i = 10; i >= 0; --i)
+        w->table()->Naroci(paths[i], i % 3, 1);
+    w->table()->Naroci(paths[4], 2, 3);
+    const QString file = app_->file("many.svo");
+    QVERIFY(w->SaveOrder(file));
+
+    auto v = openWindow();
+    QVERIFY(v);
+    v->setThumbnailWorkers(workers);
+    QVERIFY(v->OpenOrderFile(file));
+    const QList<int> tiles = v->photoTileIndexes();
+    QCOMPARE(tiles.size(), 11);
+    for (int i = 0; i < tiles.size(); ++i) {
+        const QString stored = temp() + QStringLiteral("%1.jpg").arg(i + 1, 4, 10, QLatin1Char('0'));
+        QCOMPARE(v->ThumbTag(tiles[i]), stored + "|0|");
+        QCOMPARE(v->thumbnail(tiles[i])->Picture(), LoadThumbnail(stored, v->ThumbBox()));
+        QCOMPARE(v->thumbnail(tiles[i])->ChkValue(), 1);
+        QVERIFY(!v->thumbnail(tiles[i])->Selected());
+    }
+    QCOMPARE(v->table()->LineCount(), 12);
+    QCOMPARE(v->table()->Line(1).path, temp() + "0001.jpg");
+    QCOMPARE(v->table()->Line(12).path, temp() + "0007.jpg");
+    QCOMPARE(v->table()->Line(12).copies, QStringLiteral("3"));
+    QVERIFY(!v->AddingPhotos());
+}
+
+void TstSelvanOrders::progressBarOnLongWork_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<int>("delay");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("save past the delay") << false << 0 << true;
+    QTest::newRow("save within the delay") << false << 600000 << false;
+    QTest::newRow("open past the delay") << true << 0 << true;
+    QTest::newRow("open within the delay") << true << 600000 << false;
+}
+
+// A save or an open that runs longer than the delay shows a progress bar in
+// the window, with the wait pointer on, and hides it when done.
+void TstSelvanOrders::progressBarOnLongWork()
+{
+    QFETCH(bool, open);
+    QFETCH(int, delay);
+    QFETCH(bool, shown);
+    auto w = openWindow();
+    QVERIFY(w);
+    makeOrder(*w);
+    const QString file = app_->file("long.svo");
+    if (open)
+        QVERIFY(w->SaveOrder(file));
+    w->setOrderProgressDelay(delay);
+    QProgressBar* bar = w->findChild<QProgressBar*>("prgOrder");
+    QVERIFY(bar);
+    QVERIFY(!bar->isVisible());
+    QList<int> seen;
+    bool waitPointer = true;
+    connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
+        if (bar->isVisible())
+            seen << value;
+        waitPointer = waitPointer && QApplication::overrideCursor()
+            && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+
+    QVERIFY(open ? w->OpenOrderFile(file) : w->SaveOrder(file));
+    QCOMPARE(!seen.isEmpty(), shown);
+    if (shown) {
+        QVERIFY(waitPointer);
+        QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+        QCOMPARE(seen.last(), bar->maximum());
+    }
+    QVERIFY(!bar->isVisible());
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(w->table()->LineCount(), 3);
 }
 
 QTEST_MAIN(TstSelvanOrders)
