@@ -223,7 +223,13 @@ void frmZoom::ZoomChosen(int index)
 void frmZoom::ShowPic(const QString& FileName, int16_t RotateAngle)
 {
     WaitCursor wait;
+    // A window left minimised or behind the main window (it has no taskbar
+    // entry to find it by) comes back to the front for the new photo.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
+    raise();
+    activateWindow();
     QCoreApplication::processEvents();
     rotation_ = RotateAngle;
     file_ = FileName;

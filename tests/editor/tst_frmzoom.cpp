@@ -6,6 +6,7 @@
 #include "windowhooks.h"
 #include "zoomwindow.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -58,6 +59,8 @@ private slots:
     void secondPhotoInTheSameWindow();
     void resizeCentresAgain();
     void restoredFromMinimisedLaysOutAgain();
+    void secondZoomBringsTheWindowBack_data();
+    void secondZoomBringsTheWindowBack();
     void dragCarriesTheFile();
     void openedFromTheMainWindow();
     void screenshot();
@@ -244,6 +247,31 @@ void TstFrmZoom::restoredFromMinimisedLaysOutAgain()
     // Centred again, then the bar reset to 0 puts the left edge at the panel's edge.
     QCOMPARE(z.HScroll1->value(), 0);
     QCOMPARE(z.fxZoom->pos(), QPoint(0, -90));
+}
+
+void TstFrmZoom::secondZoomBringsTheWindowBack_data()
+{
+    QTest::addColumn<bool>("minimised");
+    QTest::newRow("behind the main window") << false;
+    QTest::newRow("minimised") << true;
+}
+
+void TstFrmZoom::secondZoomBringsTheWindowBack()
+{
+    QFETCH(bool, minimised);
+    frmZoom& z = Open(big_);
+    main_->show();
+    main_->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), main_.get());
+    if (minimised)
+        z.showMinimized();
+    QCOMPARE(z.isMinimized(), minimised);
+    frmZoom& again = Open(small_);
+    QCOMPARE(&again, &z);
+    QVERIFY(!z.isMinimized());
+    QVERIFY(z.isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&z));
+    QCOMPARE(z.fxZoom->size(), QSize(50, 40));
 }
 
 void TstFrmZoom::dragCarriesTheFile()
