@@ -6,6 +6,7 @@
 #include "helpers.h"
 #include "imageops.h"
 #include "loadres.h"
+#include "messages.h"
 #include "photoview.h"
 #include "selvanskin.h"
 
@@ -213,8 +214,8 @@ void frmFotka::ShowImage(int thumbIndex)
             ViewCrop_[i].clear();
         }
         CurrentFile_ = EditList[thumbIndex].PhotoPath;
-        // A photo that cannot be read leaves the view empty; its copies and
-        // crops can still be changed.
+        // A photo that cannot be read leaves the view empty, and the
+        // customer is told which one it is.
         imgXSource = LoadImageFile(CurrentFile_);
         ImagXpress1 = CurrentFile_;
         imgXDest->removeBand();
@@ -223,6 +224,8 @@ void frmFotka::ShowImage(int thumbIndex)
         lblNaziv_->setText(FileNamePart(CurrentFile_));
         LoadOrderQuantities(CurrentFile_);
     }
+    if (imgXSource.isNull())
+        ShowNamedResMessage(1301, FileNamePart(CurrentFile_), MsgIcon::Warning);
     if (!isVisible()) {
         if (QScreen* s = QGuiApplication::primaryScreen()) {
             const QRect area = s->geometry();

@@ -3,6 +3,7 @@
 #include "frmmsgbox.h"
 #include "globals.h"
 #include "helpers.h"
+#include "imagecontrol.h"
 #include "loadres.h"
 #include "messages.h"
 #include "numbers.h"
@@ -477,6 +478,17 @@ void frmSelvan::UntickPhoto(const QString& path)
 }
 
 void frmSelvan::ProcessEvents() { QCoreApplication::processEvents(); }
+
+bool frmSelvan::PhotoReadable(const QString& path)
+{
+    // A photo deleted or moved since it was added measures as nothing.
+    if (ImagePixelSize(path))
+        return true;
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    ShowNamedResMessage(1302, FileNamePart(path), MsgIcon::Warning);
+    QApplication::restoreOverrideCursor();
+    return false;
+}
 
 void frmSelvan::SetTotalCaption(const QString& caption)
 {

@@ -95,6 +95,7 @@ public:
     void RefreshFormatMarkers() override;
     void UntickPhoto(const QString& path) override;
     void ProcessEvents() override;
+    bool PhotoReadable(const QString& path) override;
     void SetTotalCaption(const QString& caption) override;
     // OrderGridHost
     void ShowLinePhoto(const QString& path) override;

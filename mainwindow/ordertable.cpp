@@ -24,6 +24,7 @@ public:
     void RefreshFormatMarkers() override {}
     void UntickPhoto(const QString&) override {}
     void ProcessEvents() override {}
+    bool PhotoReadable(const QString&) override { return true; }
     void SetTotalCaption(const QString&) override {}
 };
 
@@ -244,6 +245,10 @@ bool OrderTable::Naroci(const QString& ImeSlike, int indeks, int Kolicina, const
     const FormatInfo format = Formats[indeks];
     if (!OrderLineExists(ImeSlike, format.Label)) {
         if (zapStev_ > MaxOrderLines) {
+            host().SetThumbHolderEnabled(true);
+            return PhotoHasLine(ImeSlike);
+        }
+        if (!host().PhotoReadable(ImeSlike)) {
             host().SetThumbHolderEnabled(true);
             return PhotoHasLine(ImeSlike);
         }

@@ -72,6 +72,9 @@ public:
     virtual void UntickPhoto(const QString& path) = 0;
     // Lets pending window events run once.
     virtual void ProcessEvents() = 0;
+    // Whether the photo can still be read; when it cannot, the customer is
+    // told which photo it is. A photo that cannot be read gets no line.
+    virtual bool PhotoReadable(const QString& path) = 0;
     // Sets the caption of the total label.
     virtual void SetTotalCaption(const QString& caption) = 0;
 };
@@ -106,8 +109,9 @@ public:
 
     // Empties the order: 50 rows, the header row, ZapStev 1.
     void InitOrderGrid();
-    // Adds the line (photo, format) unless it exists; asks first when the
-    // photo's pixels are below the format's resolution. Copies below 1 count
+    // Adds the line (photo, format) unless it exists; refuses a photo that
+    // can no longer be read, and asks first when the photo's pixels are
+    // below the format's resolution. Copies below 1 count
     // as 1, above 32767 as 32767. A line beyond MaxOrderLines is refused.
     // Returns whether the photo has any line afterwards.
     bool Naroci(const QString& ImeSlike, int indeks, int Kolicina = 0, const QString& myCrop = QString());

@@ -175,6 +175,15 @@ bool frmSelvan::SaveOrderCommand()
 {
     if (orderBusy_)
         return false;
+    // Said before the file dialog: a photo gone from disk cannot be packed.
+    for (int row = 1; row < table_->ZapStev(); ++row) {
+        const QString path = table_->TextMatrix(row, ColPath);
+        const QFileInfo photo(path);
+        if (!photo.isFile() || !photo.isReadable()) {
+            ShowNamedResMessage(1303, FileNamePart(path), MsgIcon::Warning);
+            return false;
+        }
+    }
     if (OrderFile_.isEmpty()) {
         const QString chosen = AskOrderFileName();
         if (chosen.isEmpty())

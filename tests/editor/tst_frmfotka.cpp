@@ -116,6 +116,7 @@ private slots:
     void sameFileNameFromTwoFolders();
     void overlappingFormatLabels();
     void workingCopyThatCannotBeWritten();
+    void unreadablePhoto_data();
     void unreadablePhoto();
     void screenshot();
 
@@ -969,21 +970,39 @@ void TstFrmFotka::workingCopyThatCannotBeWritten()
     QCOMPARE(t->Line(1).copies, QString("2"));
 }
 
+void TstFrmFotka::unreadablePhoto_data()
+{
+    QTest::addColumn<bool>("vanished"); // else its bytes are not a picture
+    QTest::newRow("broken") << false;
+    QTest::newRow("vanished") << true;
+}
+
 void TstFrmFotka::unreadablePhoto()
 {
-    QFile f(photos_[1]);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("broken");
-    f.close();
+    QFETCH(bool, vanished);
+    if (vanished) {
+        QVERIFY(QFile::remove(photos_[1]));
+    } else {
+        QFile f(photos_[1]);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("broken");
+        f.close();
+    }
     frmFotka* e = openEditor(1);
     QVERIFY(e->imgXDest->image().isNull());
     QCOMPARE(e->lblNaziv()->text(), QString("p2.jpg"));
+    // The editor says which photo it cannot show.
+    QCOMPARE(seams_->messages.size(), 1);
+    QVERIFY2(seams_->messages[0].text.contains("p2.jpg"), qPrintable(seams_->messages[0].text));
     e->Command("rotate");
     e->FormatClick(1);
     e->txtKolicina(1)->setText("1");
     e->Command("Vredu");
-    QCOMPARE(main_->table()->LineCount(), 1);
-    QCOMPARE(main_->table()->Line(1).path, photos_[1]);
+    // No line for a photo that cannot be read; the refusal names it again.
+    QCOMPARE(main_->table()->LineCount(), 0);
+    QCOMPARE(seams_->messages.size(), 2);
+    QVERIFY(seams_->messages[1].text.contains("p2.jpg"));
+    QCOMPARE(main_->thumbnail(2)->ChkValue(), 0);
     QVERIFY(QDir(AppPath + "pictures").entryList(QDir::Files).isEmpty());
 }
 

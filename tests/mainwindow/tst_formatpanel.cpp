@@ -50,6 +50,7 @@ public:
         if (onEvents)
             onEvents();
     }
+    bool PhotoReadable(const QString&) override { return true; }
     void SetTotalCaption(const QString&) override {}
 };
 

@@ -37,6 +37,14 @@ public:
     void RefreshFormatMarkers() override { ++refreshes; }
     void UntickPhoto(const QString& path) override { unticked.append(path); }
     void ProcessEvents() override { events.append({table ? table->ZapStev() : -1, holderEnabled}); }
+    bool readable = true;
+    QStringList unreadable;
+    bool PhotoReadable(const QString& path) override
+    {
+        if (!readable)
+            unreadable.append(path);
+        return readable;
+    }
     void SetTotalCaption(const QString& caption) override { captions.append(caption); }
 };
 
@@ -80,6 +88,7 @@ private slots:
     void resolutionIsEnough();
     void lowResolution_data();
     void lowResolution();
+    void unreadablePhotoGetsNoLine();
     void odjavi();
     void odjavi_exactLabels();
     void removeLine();
@@ -296,6 +305,24 @@ void TstOrderTable::lowResolution()
     QCOMPARE(host_.markersShown.size(), added ? 1 : 0);
     QCOMPARE(host_.captions.size(), added ? 1 : 0);
     QVERIFY(host_.holderEnabled);
+}
+
+void TstOrderTable::unreadablePhotoGetsNoLine()
+{
+    table_->Naroci("/p/b.jpg", 0);
+    table_->setOrderChanged(false);
+    host_.readable = false;
+    WarnLowResolution = true;
+    Formats[0].Resolution = "10x15";
+    QVERIFY(!table_->Naroci("/p/gone.jpg", 0));
+    QCOMPARE(host_.unreadable, QStringList({"/p/gone.jpg"}));
+    QVERIFY(host_.questions.isEmpty()); // not asked as a small photo
+    QCOMPARE(table_->LineCount(), 1);
+    QVERIFY(!table_->OrderChanged());
+    QVERIFY(host_.holderEnabled);
+    // A pair already in the order is not measured again.
+    QVERIFY(table_->Naroci("/p/b.jpg", 0));
+    QCOMPARE(host_.unreadable.size(), 1);
 }
 
 void TstOrderTable::odjavi()

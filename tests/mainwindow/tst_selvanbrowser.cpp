@@ -86,6 +86,8 @@ private slots:
     void tickingSelects();
     void declinedQuestionLeavesNoTick_data();
     void declinedQuestionLeavesNoTick();
+    void vanishedPhoto_data();
+    void vanishedPhoto();
     void doubleClickOpensEditor();
     void showPicReload();
     void deleteKeys_data();
@@ -491,6 +493,41 @@ void TstSelvanBrowser::declinedQuestionLeavesNoTick()
     // Ticked exactly while the photo is in the order.
     QCOMPARE(w->thumbnail(1)->ChkValue(), ordered ? 1 : 0);
     QCOMPARE(w->thumbnail(1)->chkBox()->isChecked(), ordered);
+}
+
+void TstSelvanBrowser::vanishedPhoto_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("tick") << "tick";
+    QTest::newRow("Enter") << "Enter";
+}
+
+void TstSelvanBrowser::vanishedPhoto()
+{
+    QFETCH(QString, how);
+    auto w = openWindow();
+    QVERIFY(w);
+    const QStringList p = photos(2);
+    w->AddPictures(p.join(";"));
+    QVERIFY(QFile::remove(p[1]));
+    Formats[0].Resolution = "10x15";
+    WarnLowResolution = true;
+    QuestionAnswerer yes(true);
+    if (how == "tick") {
+        w->thumbnail(2)->chkBox()->click();
+    } else {
+        w->ThumbnailMouseUp(2, 0);
+        w->activateWindow();
+        w->thumbnail(2)->setFocus();
+        QTest::keyClick(w->focusWidget(), Qt::Key_Return);
+    }
+    // Said by name, not asked as a small photo, and not ordered.
+    QCOMPARE(yes.asked, 0);
+    QCOMPARE(seams_->messages.size(), 1);
+    QVERIFY2(seams_->messages[0].text.contains("p2.jpg"), qPrintable(seams_->messages[0].text));
+    QCOMPARE(w->table()->LineCount(), 0);
+    QCOMPARE(w->thumbnail(2)->ChkValue(), 0);
+    QVERIFY(!w->table()->OrderChanged());
 }
 
 void TstSelvanBrowser::doubleClickOpensEditor()

@@ -120,6 +120,7 @@ private slots:
     void photoNameWithColon();
     void failedSaveKeepsEarlierFile_data();
     void failedSaveKeepsEarlierFile();
+    void saveNamesAVanishedPhoto();
     void newAsksToSave_data();
     void newAsksToSave();
     void openCancelled();
@@ -452,6 +453,22 @@ void TstSelvanOrders::failedSaveKeepsEarlierFile()
     QCOMPARE(ReadFileBytes(photos() + "a.jpg"), photo);
     QVERIFY(!QFile::exists(app_->file("missing")));
     QFile::setPermissions(app_->file("kept.svo"), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void TstSelvanOrders::saveNamesAVanishedPhoto()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    makeOrder(*w);
+    QVERIFY(QFile::remove(photos() + "b.jpg"));
+    const QString path = app_->file("gone.svo");
+    seams_->saveAnswers << path;
+    QVERIFY(!w->SaveOrderCommand());
+    QCOMPARE(seams_->messages.size(), 1);
+    QVERIFY2(seams_->messages[0].text.contains("b.jpg"), qPrintable(seams_->messages[0].text));
+    QCOMPARE(seams_->messages[0].title, ResText(1001));
+    QVERIFY(w->table()->OrderChanged());
+    QVERIFY(!QFile::exists(path));
 }
 
 void TstSelvanOrders::newAsksToSave_data()
