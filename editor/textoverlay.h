@@ -4,7 +4,9 @@
 // view's scale, so it looks as large as it will be in the photo. A press
 // starts moving it inside the view; a double click or Enter commits it,
 // which draws the text anew into the view's picture at the photo pixel under
-// the overlay's top-left corner; Delete, Backspace or Esc discards it.
+// the overlay's top-left corner and marks the photo edited; Delete,
+// Backspace or Esc discards it. It belongs to the photo on show: leaving
+// that photo commits it (back, forward, OK) or drops it (Cancel, close).
 
 #include <QFont>
 #include <QLabel>
