@@ -99,7 +99,10 @@ void frmSelvan::CreateControls()
     VScroll1_ = new QScrollBar(Qt::Vertical, this);
     VScroll1_->setObjectName(QStringLiteral("VScroll1"));
     VScroll1_->hide();
-    connect(VScroll1_, &QScrollBar::valueChanged, this, [this](int v) { picThumbHolder_->move(0, -v); });
+    connect(VScroll1_, &QScrollBar::valueChanged, this, [this](int v) {
+        picThumbHolder_->move(0, -v);
+        ShowTilesInView(false);
+    });
 
     // The invisible template every photo tile copies its settings from.
     auto* tmpl = new Tilette(picThumbHolder_);
@@ -386,17 +389,25 @@ void frmSelvan::ForgetThumbTag(int k)
 
 void frmSelvan::PlaceThumbnail(int k, int position)
 {
-    Tilette* tile = thumbs_[k].tile;
-    tile->setGeometry((position % TilesPerRow) * TilePitch, (position / TilesPerRow) * TilePitch, TileSize, TileSize);
-    tile->show();
+    thumbs_[k].tile->setGeometry((position % TilesPerRow) * TilePitch, (position / TilesPerRow) * TilePitch, TileSize,
+                                 TileSize);
 }
 
 void frmSelvan::ArrangeThumbnails()
 {
-    int n = 0;
-    for (int index : photoTileIndexes())
-        PlaceThumbnail(index, n++);
-    FitThumbHolder(n);
+    tileOrder_ = photoTileIndexes();
+    for (int n = 0; n < tileOrder_.size(); ++n)
+        PlaceThumbnail(tileOrder_[n], n);
+    FitThumbHolder(int(tileOrder_.size()));
+    ShowTilesInView(true);
+}
+
+void frmSelvan::PlaceNewThumbnail(int k)
+{
+    tileOrder_.append(k);
+    PlaceThumbnail(k, int(tileOrder_.size()) - 1);
+    FitThumbHolder(int(tileOrder_.size()));
+    ShowTilesInView(false);
 }
 
 void frmSelvan::FitThumbHolder(int tiles)
@@ -422,6 +433,52 @@ void frmSelvan::FitThumbHolder(int tiles)
         picThumbHolder_->move(0, 0);
     }
     picBrowser_->setFocus();
+}
+
+void frmSelvan::ShowTilesInView(bool all)
+{
+    const int n = int(tileOrder_.size());
+    // The rows in the pane and one more on each side.
+    const int top = std::max(0, -picThumbHolder_->y());
+    const int firstRow = std::max(0, top / TilePitch - 1);
+    const int lastRow = (top + std::max(1, picBrowser_->height()) - 1) / TilePitch + 1;
+    const int from = std::min(n, firstRow * TilesPerRow);
+    const int to = std::min(n, (lastRow + 1) * TilesPerRow);
+    const auto inBand = [&](const Tilette* tile) {
+        const int row = tile->y() / TilePitch;
+        return row >= firstRow && row <= lastRow;
+    };
+    // The tile with the focus keeps it, in view or not.
+    QWidget* focus = focusWidget();
+    while (focus && focus->parentWidget() != picThumbHolder_)
+        focus = focus->parentWidget();
+    Tilette* focusTile = qobject_cast<Tilette*>(focus);
+    const auto setShown = [&](Tilette* tile, bool shown) {
+        if (tile->isHidden() == (shown || tile == focusTile))
+            tile->setVisible(shown || tile == focusTile);
+    };
+    const auto tileAt = [&](int position) -> Tilette* {
+        const auto it = thumbs_.constFind(tileOrder_[position]);
+        return it == thumbs_.cend() || it.key() <= 0 ? nullptr : it->tile;
+    };
+    if (all) {
+        for (int p = 0; p < n; ++p)
+            if (Tilette* tile = tileAt(p))
+                setShown(tile, p >= from && p < to);
+    } else {
+        for (int p = shownFrom_; p < std::min(shownTo_, n); ++p)
+            if (p < from || p >= to)
+                if (Tilette* tile = tileAt(p))
+                    setShown(tile, false);
+        if (keptShown_ && !keptShown_->isHidden() && !inBand(keptShown_))
+            setShown(keptShown_, false);
+        for (int p = from; p < to; ++p)
+            if (Tilette* tile = tileAt(p))
+                setShown(tile, true);
+    }
+    keptShown_ = focusTile && !inBand(focusTile) ? focusTile : nullptr;
+    shownFrom_ = from;
+    shownTo_ = to;
 }
 
 void frmSelvan::DeselectAll()

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QImage>
 #include <QMap>
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
 
@@ -140,10 +141,18 @@ private:
     void SetThumbTag(int k, const QString& tag);
     // Tile k leaves the path table (before it is removed).
     void ForgetThumbTag(int k);
-    // Tile k at the place of the position-th photo tile (0-based), shown.
+    // Tile k at the place of the position-th photo tile (0-based).
     void PlaceThumbnail(int k, int position);
+    // Tile k, the highest index, after all the others: the same layout as
+    // ArrangeThumbnails gives, without moving the others.
+    void PlaceNewThumbnail(int k);
     // The holder's height and the scroll bar for this many photo tiles.
     void FitThumbHolder(int tiles);
+    // Only the tiles in the pane's rows (and one row either side) are shown,
+    // so painting and clipping cost the same however many photos there are.
+    // The tile holding the focus stays shown. `all` checks every tile, else
+    // only those of the rows shown before and now.
+    void ShowTilesInView(bool all);
 
     OrderTable* table_ = nullptr;
     OrderGrid* flgNarocilo_ = nullptr;
@@ -165,6 +174,10 @@ private:
     // PathKey of each photo tile's path to its tile indexes in ascending order,
     // so "already shown?" needs no scan over the tiles.
     QHash<QString, QList<int>> tilesByPath_;
+    QList<int> tileOrder_; // photo tile indexes in the order they are laid out
+    int shownFrom_ = 0;    // positions of the shown tiles: [shownFrom_, shownTo_)
+    int shownTo_ = 0;
+    QPointer<Tilette> keptShown_; // shown outside those rows because it has the focus
 
     QImage face_;
     QSize thumbBox_;

@@ -240,9 +240,7 @@ void frmSelvan::ShowPicImage(const QString& myFileName, int thumbIndex, const QI
     if (thumbIndex == -1) {
         // The new tile has the highest index, so it goes after all the others:
         // placing it alone gives the same layout as ArrangeThumbnails.
-        const int tiles = int(thumbs_.size()) - 1;
-        PlaceThumbnail(k, tiles - 1);
-        FitThumbHolder(tiles);
+        PlaceNewThumbnail(k);
     }
 }
 
@@ -334,6 +332,8 @@ void frmSelvan::SelectAll()
         tile->setSelected(true);
         tile->setFocus();
     }
+    // The last tile has the focus now: it stays shown wherever the pane is.
+    ShowTilesInView(false);
     picFormat_->UpdateFormatPanel();
 }
 

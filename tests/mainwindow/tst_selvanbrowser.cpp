@@ -99,6 +99,8 @@ private slots:
     void addedTilesLaidOutAsFullLayout_data();
     void addedTilesLaidOutAsFullLayout();
     void shownPathsFollowTiles();
+    void onlyTilesInViewShown_data();
+    void onlyTilesInViewShown();
 
 private:
     QStringList photos(int n, const QString& prefix = QStringLiteral("p"));
@@ -810,6 +812,65 @@ void TstSelvanBrowser::shownPathsFollowTiles()
     QCOMPARE(w->ThumbTag(4), p[0] + "|0|");
     QCOMPARE(w->ThumbTag(2), edited + "|0|");
     QCOMPARE(w->thumbnail(4)->geometry(), QRect(224, 0, 105, 105));
+}
+
+void TstSelvanBrowser::onlyTilesInViewShown_data()
+{
+    QTest::addColumn<int>("scroll"); // bar value after adding; -1 keeps the maximum
+    QTest::newRow("last rows") << -1;
+    QTest::newRow("top") << 0;
+    QTest::newRow("between rows") << 500;
+}
+
+// Tiles far from the pane are hidden, which shows the same pane as showing
+// them all; the tile with the focus stays shown.
+void TstSelvanBrowser::onlyTilesInViewShown()
+{
+    QFETCH(int, scroll);
+    auto w = openWindow();
+    QVERIFY(w);
+    w->AddPictures(photos(60));
+    auto* bar = w->findChild<QScrollBar*>("VScroll1");
+    auto* browser = w->findChild<QWidget*>("picBrowser");
+    auto* holder = w->findChild<QWidget*>("picThumbHolder");
+    if (scroll >= 0)
+        bar->setValue(scroll);
+    const QRect view(0, -holder->y(), browser->width(), browser->height());
+    int hidden = 0;
+    for (int i : w->photoTileIndexes()) {
+        Tilette* tile = w->thumbnail(i);
+        if (tile->geometry().intersects(view))
+            QVERIFY2(tile->isVisible(), qPrintable(QString::number(i)));
+        else if (!tile->geometry().intersects(view.adjusted(0, -112, 0, 112)))
+            QVERIFY2(!tile->isVisible(), qPrintable(QString::number(i)));
+        hidden += tile->isHidden();
+    }
+    QVERIFY(hidden >= 60 - 7 * 3); // at most five rows in part, and one either side
+
+    // The pane looks as it would with every tile shown.
+    QCoreApplication::processEvents();
+    const QImage shownInView = browser->grab().toImage();
+    for (int i : w->photoTileIndexes())
+        w->thumbnail(i)->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(browser->grab().toImage(), shownInView);
+    w->ArrangeThumbnails();
+    if (scroll >= 0)
+        bar->setValue(scroll);
+
+    // A tile in view takes the focus and keeps it while the pane scrolls away from it.
+    const int focused = scroll == 0 ? 1 : scroll == 500 ? 16 : 60;
+    const int back = bar->value();
+    QVERIFY(w->thumbnail(focused)->isVisible());
+    w->activateWindow();
+    w->thumbnail(focused)->setFocus();
+    bar->setValue(scroll == 0 ? bar->maximum() : 0);
+    QVERIFY(w->thumbnail(focused)->isVisible());
+    QCOMPARE(w->focusWidget(), w->thumbnail(focused));
+    // Scrolled back, the tiles there are shown again.
+    bar->setValue(back);
+    QVERIFY(w->thumbnail(focused)->isVisible());
+    QVERIFY(w->thumbnail(focused + (focused == 60 ? -1 : 1))->isVisible());
 }
 
 QTEST_MAIN(TstSelvanBrowser)
