@@ -1,9 +1,18 @@
-// Adds 40 photos of about 12 MP (4000 x 3000 JPEGs) to the main window's
-// browser, once decoding each thumbnail on the UI thread when its tile is
-// made and once with the thumbnails decoded ahead on worker threads, and
-// prints both times. Run by hand:
-//   add_photos [photos] [workers]   (default 40 and one per core, at most 4;
-//   works in /dev/shm when there is one)
+// Adding photos to the main window's browser (AddPictures on a shown window,
+// the default thumbnail workers) against `vipsthumbnail` making thumbnails
+// of the same size from the same files, with as many processes as cores:
+//   big:   1000 photos of 24 MP (6000 x 4000 noisy JPEGs; distinct names
+//          share the content of a few files)
+//   small: 1000 photos of 2 MP (1728 x 1152)
+// and the growth of adding itself with 2000 and 4000 photos that cost
+// nothing to decode (16 x 12 JPEGs). Rounds alternate ours and theirs; the
+// medians are printed, ending with
+//   add ratio vs vipsthumbnail: big B small S      (their time / ours)
+//   scaling 4000/2000: X
+// Run by hand (yardstick: tools/install-bench-deps.sh installs vipsthumbnail):
+//   add_photos [--rounds N] [--big N] [--small N] [--workers N]
+// (default 3 rounds, 1000 and 1000, one worker per core; works in /dev/shm
+// when there is one)
 
 #include "frmselvan.h"
 #include "globals.h"
@@ -16,13 +25,21 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <unistd.h>
+#include <vector>
 
-// A photo-like picture: gradients, shapes and grain, so the JPEG holds detail.
-static QImage MakePhoto(QSize size)
+namespace {
+// A photo-like picture: gradients, shapes and strong grain, so the JPEG holds
+// detail and decoding it is real work.
+QImage MakePhoto(QSize size, quint32 seed)
 {
     QImage img(size, QImage::Format_RGB32);
     QPainter p(&img);
@@ -30,47 +47,123 @@ static QImage MakePhoto(QSize size)
     g.setColorAt(0, QColor(40, 120, 200));
     g.setColorAt(1, QColor(230, 180, 60));
     p.fillRect(img.rect(), g);
-    auto* rng = QRandomGenerator::global();
+    QRandomGenerator rng(seed);
+    const int r = std::max(8, size.width() / 30);
     for (int i = 0; i < 400; ++i) {
-        p.setBrush(QColor::fromHsv(int(rng->bounded(360)), 180, 200, 120));
+        p.setBrush(QColor::fromHsv(int(rng.bounded(360)), 180, 200, 120));
         p.setPen(Qt::NoPen);
-        p.drawEllipse(QPoint(rng->bounded(size.width()), rng->bounded(size.height())), 20 + rng->bounded(200),
-                      20 + rng->bounded(200));
+        p.drawEllipse(QPoint(rng.bounded(size.width()), rng.bounded(size.height())), r + rng.bounded(4 * r),
+                      r + rng.bounded(4 * r));
     }
     p.end();
     for (int y = 0; y < size.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
-            const int n = int(rng->bounded(24)) - 12;
+            const quint32 n = rng.generate();
             const QRgb c = line[x];
-            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
+            line[x] = qRgb(qBound(0, qRed(c) + int(n & 63) - 32, 255), qBound(0, qGreen(c) + int((n >> 8) & 63) - 32, 255),
+                           qBound(0, qBlue(c) + int((n >> 16) & 63) - 32, 255));
         }
     }
     return img;
 }
 
-static double AddAll(const QStringList& paths, int workers)
+// `count` photos in `folder`; the first `distinct` are written, the others
+// are links to them in turn.
+QStringList MakeSet(const QString& folder, const QString& prefix, int count, QSize size, int distinct)
+{
+    QDir().mkpath(folder);
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        paths << folder + QStringLiteral("%1%2.jpg").arg(prefix).arg(i, 5, 10, QLatin1Char('0'));
+        if (i < distinct)
+            MakePhoto(size, quint32(i + 1)).save(paths.last(), "JPG", 90);
+        else if (link(QFile::encodeName(paths[i % distinct]).constData(), QFile::encodeName(paths.last()).constData()) != 0)
+            QFile::copy(paths[i % distinct], paths.last());
+    }
+    return paths;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Seconds to add the photos to a fresh shown window.
+double Ours(const QStringList& paths, int workers, QSize* box = nullptr)
 {
     frmSelvan w;
     w.resize(800, 600);
     w.show();
     QCoreApplication::processEvents();
-    w.setThumbnailWorkers(workers);
+    if (workers > 0)
+        w.setThumbnailWorkers(workers);
+    if (box)
+        *box = w.ThumbBox();
     QElapsedTimer t;
     t.start();
-    w.AddPictures(paths.join(QLatin1Char(';')));
+    w.AddPictures(paths);
     const double s = t.nsecsElapsed() / 1e9;
     if (w.photoTileIndexes().size() != paths.size())
         std::fprintf(stderr, "only %d of %d photos were added\n", int(w.photoTileIndexes().size()), int(paths.size()));
     return s;
 }
 
+// Seconds for `processes` vipsthumbnail runs sharing the photos out.
+double Theirs(const QString& vips, const QStringList& paths, QSize box, int processes, const QString& out)
+{
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    std::vector<QStringList> parts(static_cast<size_t>(processes));
+    for (int i = 0; i < paths.size(); ++i)
+        parts[size_t(i % processes)] << paths[i];
+    QElapsedTimer t;
+    t.start();
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const QStringList& part : parts) {
+        if (part.isEmpty())
+            continue;
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(vips, QStringList{QStringLiteral("--size"), QStringLiteral("%1x%2").arg(box.width()).arg(box.height()),
+                                   QStringLiteral("-o"), out + QStringLiteral("/%s.jpg")}
+                           + part);
+        runs.push_back(std::move(p));
+    }
+    bool ok = true;
+    for (auto& p : runs)
+        ok = p->waitForFinished(-1) && p->exitCode() == 0 && ok;
+    const double s = t.nsecsElapsed() / 1e9;
+    if (!ok)
+        std::fprintf(stderr, "vipsthumbnail failed\n");
+    return s;
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     InitImageLoading();
-    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 40;
-    const int workers = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : DefaultThumbnailWorkers();
+    int rounds = 3, bigCount = 1000, smallCount = 1000, workers = 0;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        const int v = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--rounds"))
+            rounds = std::max(1, v);
+        else if (args[i] == QLatin1String("--big"))
+            bigCount = std::max(1, v);
+        else if (args[i] == QLatin1String("--small"))
+            smallCount = std::max(1, v);
+        else if (args[i] == QLatin1String("--workers"))
+            workers = std::max(0, v);
+    }
+    const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    if (vips.isEmpty()) {
+        std::fprintf(stderr, "vipsthumbnail not found: run tools/install-bench-deps.sh\n");
+        return 2;
+    }
+    const int cores = std::max(1, QThread::idealThreadCount());
     QTemporaryDir dir(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/add_photos-XXXXXX") : QString());
     AppPath = dir.path() + QLatin1Char('/');
     ConfigIniPath = AppPath + QStringLiteral("config.ini");
@@ -78,21 +171,34 @@ int main(int argc, char** argv)
     QFile::copy(QStringLiteral(LUMORA_APP_DIR "/config.ini"), ConfigIniPath);
     Formats = {FormatInfo{QStringLiteral("10x15"), 0.25f, QString(), 10, 15}};
 
-    const QString first = AppPath + QStringLiteral("photo0.jpg");
-    MakePhoto(QSize(4000, 3000)).save(first, "JPG", 92);
-    QStringList paths{first};
-    for (int i = 1; i < count; ++i) {
-        paths << AppPath + QStringLiteral("photo%1.jpg").arg(i);
-        QFile::copy(first, paths.last());
-    }
-    std::printf("%d photos of 4000 x 3000, %.1f MB each\n", count, QFileInfo(first).size() / 1e6);
+    std::printf("making the photos...\n");
+    std::fflush(stdout);
+    const QStringList big = MakeSet(AppPath + QStringLiteral("big/"), QStringLiteral("big"), bigCount, {6000, 4000}, 6);
+    const QStringList small =
+        MakeSet(AppPath + QStringLiteral("small/"), QStringLiteral("small"), smallCount, {1728, 1152}, 24);
+    const QStringList free4000 = MakeSet(AppPath + QStringLiteral("free/"), QStringLiteral("free"), 4000, {16, 12}, 1);
+    const QStringList free2000 = free4000.mid(0, 2000);
+    std::printf("big %.1f MB, small %.1f MB each; %d cores\n", QFileInfo(big[0]).size() / 1e6,
+                QFileInfo(small[0]).size() / 1e6, cores);
 
-    // Once to warm the file cache and the decoder, then measured.
-    AddAll(paths.mid(0, 4), 0);
-    const double inTurn = AddAll(paths, 0);
-    const double ahead = AddAll(paths, workers);
-    std::printf("decoded in turn on the UI thread: %.2f s (%.1f photos/s)\n", inTurn, count / inTurn);
-    std::printf("decoded ahead on %d workers:      %.2f s (%.1f photos/s), %.2f x faster\n", workers, ahead,
-                count / ahead, inTurn / ahead);
+    QSize box;
+    Ours(small.mid(0, 8), workers, &box); // warm-up, and the thumbnail size
+    Theirs(vips, small.mid(0, 8), box, cores, AppPath + QStringLiteral("out"));
+    std::vector<double> oursBig, theirsBig, oursSmall, theirsSmall, t2000, t4000;
+    for (int r = 0; r < rounds; ++r) {
+        oursBig.push_back(Ours(big, workers));
+        theirsBig.push_back(Theirs(vips, big, box, cores, AppPath + QStringLiteral("out")));
+        oursSmall.push_back(Ours(small, workers));
+        theirsSmall.push_back(Theirs(vips, small, box, cores, AppPath + QStringLiteral("out")));
+        t2000.push_back(Ours(free2000, workers));
+        t4000.push_back(Ours(free4000, workers));
+        std::printf("round %d: big ours %.2f s vips %.2f s; small ours %.2f s vips %.2f s; free 2000 %.2f s 4000 %.2f s\n",
+                    r + 1, oursBig.back(), theirsBig.back(), oursSmall.back(), theirsSmall.back(), t2000.back(),
+                    t4000.back());
+        std::fflush(stdout);
+    }
+    std::printf("add ratio vs vipsthumbnail: big %.2f small %.2f\n", Median(theirsBig) / Median(oursBig),
+                Median(theirsSmall) / Median(oursSmall));
+    std::printf("scaling 4000/2000: %.2f\n", Median(t4000) / Median(t2000));
     return 0;
 }
