@@ -16,7 +16,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Lumora"));
-    SingleInstance guard;
+    SingleInstance guard(QCoreApplication::applicationDirPath());
     if (!guard.acquire())
         return 0;
     InitImageLoading();

@@ -3,12 +3,9 @@
 #include <QDir>
 #include <QLockFile>
 
-SingleInstance::SingleInstance(const QString& name)
+SingleInstance::SingleInstance(const QString& programFolder)
+    : path_(QDir(programFolder).absoluteFilePath(QStringLiteral("lumora.lock")))
 {
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("USERNAME");
-    path_ = QDir::temp().filePath(name + QLatin1Char('-') + user + QStringLiteral(".lock"));
 }
 
 SingleInstance::~SingleInstance() = default;
@@ -20,6 +17,6 @@ bool SingleInstance::acquire()
     if (lock_->tryLock(0))
         return true;
     // Only a running holder means another instance. A guard that cannot be
-    // made at all (no writable temporary folder) must not stop every start.
+    // made at all (a folder that cannot be written) must not stop every start.
     return lock_->error() != QLockFile::LockFailedError;
 }

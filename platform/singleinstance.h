@@ -1,7 +1,10 @@
 #pragma once
-// Tells whether another instance of the program runs for this user: a lock
-// file in the temporary folder, held for the life of the process. A lock
-// left by a crashed instance is taken over.
+// Tells whether another instance of the program runs from the same program
+// folder: a lock file in that folder, held for the life of the process. The
+// guard belongs to the folder because start-up empties the folder's working
+// copies; the environment (temporary folder, user name) plays no part, and
+// copies in two different folders run side by side. A lock left by a
+// crashed instance is taken over.
 
 #include <QString>
 #include <memory>
@@ -10,7 +13,7 @@ class QLockFile;
 
 class SingleInstance {
 public:
-    explicit SingleInstance(const QString& name = QStringLiteral("lumora"));
+    explicit SingleInstance(const QString& programFolder);
     ~SingleInstance();
     // False only when another running instance holds the guard; true when
     // this process now holds it or the guard cannot be made at all.

@@ -34,6 +34,7 @@ private slots:
     void startUpOutcomes();
     void missingResourceLibraryEnds();
     void prepareWorkFolders();
+    void secondInstanceExitsAtOnce_data();
     void secondInstanceExitsAtOnce();
     void splashWindow_data();
     void splashWindow();
@@ -259,23 +260,42 @@ void TstStartUp::prepareWorkFolders()
     QVERIFY(!QFileInfo::exists(app.file("temp"))); // never created here
 }
 
+void TstStartUp::secondInstanceExitsAtOnce_data()
+{
+    QTest::addColumn<bool>("sameTmp");
+    QTest::addColumn<bool>("withUser");
+    QTest::newRow("same environment") << true << true;
+    // The guard belongs to the program folder, not to the environment.
+    QTest::newRow("another temporary folder") << false << true;
+    QTest::newRow("no user name") << false << false;
+}
+
 void TstStartUp::secondInstanceExitsAtOnce()
 {
+    QFETCH(bool, sameTmp);
+    QFETCH(bool, withUser);
     QTemporaryDir tmp;
+    QTemporaryDir otherTmp;
     const QByteArray oldTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", tmp.path().toLocal8Bit());
-    SingleInstance first;
-    QVERIFY(first.acquire());
+    SingleInstance first(BuiltAppDir());
+    const bool held = first.acquire();
+    qputenv("TMPDIR", oldTmp);
+    QVERIFY(held);
     QProcess second;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TMPDIR", tmp.path());
+    env.insert("TMPDIR", sameTmp ? tmp.path() : otherTmp.path());
+    if (!withUser) {
+        env.remove("USER");
+        env.remove("USERNAME");
+    }
     env.insert("QT_QPA_PLATFORM", "offscreen");
     second.setProcessEnvironment(env);
     second.start(BuiltAppDir() + "/lumora");
     const bool finished = second.waitForFinished(10000);
     if (!finished)
         second.kill();
-    qputenv("TMPDIR", oldTmp);
+    second.waitForFinished(5000);
     QVERIFY(finished);
     QCOMPARE(second.exitCode(), 0);
 }
@@ -340,34 +360,48 @@ void TstStartUp::splashWindow()
 void TstStartUp::instanceGuard_data()
 {
     QTest::addColumn<QString>("folder");
-    QTest::addColumn<bool>("heldElsewhere");
+    QTest::addColumn<QString>("heldFor"); // "": nobody holds a guard
+    QTest::addColumn<QByteArray>("otherTmp");
     QTest::addColumn<bool>("acquired");
-    QTest::newRow("free") << "exists" << false << true;
-    QTest::newRow("held by a running instance") << "exists" << true << false;
+    QTest::newRow("free") << "exists" << "" << QByteArray() << true;
+    QTest::newRow("held by a running instance") << "exists" << "same" << QByteArray() << false;
+    QTest::newRow("held, other temporary folder") << "exists" << "same" << QByteArray("other") << false;
+    QTest::newRow("held, no user name") << "exists" << "same" << QByteArray("nouser") << false;
+    QTest::newRow("another program folder held") << "exists" << "other" << QByteArray("other") << true;
     // No guard can be made: the program must still start.
-    QTest::newRow("temporary folder unusable") << "file" << false << true;
+    QTest::newRow("program folder unusable") << "file" << "" << QByteArray() << true;
 }
 
 void TstStartUp::instanceGuard()
 {
     QFETCH(QString, folder);
-    QFETCH(bool, heldElsewhere);
+    QFETCH(QString, heldFor);
+    QFETCH(QByteArray, otherTmp);
     QFETCH(bool, acquired);
-    QTemporaryDir tmp;
-    QString tmpPath = tmp.path();
-    if (folder == "file") { // a file where the folder should be: no lock can be made in it
-        tmpPath += "/plain-file";
-        WriteFile(tmpPath, "x");
-    }
+    QTemporaryDir programs;
+    QString mine = programs.path() + "/one";
+    const QString theirs = programs.path() + "/two";
+    QDir().mkpath(theirs);
+    if (folder == "file") // a file where the folder should be: no lock can be made in it
+        WriteFile(mine, "x");
+    else
+        QDir().mkpath(mine);
+    QTemporaryDir tmpA, tmpB;
     const QByteArray oldTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", tmpPath.toLocal8Bit());
+    const QByteArray oldUser = qgetenv("USER");
+    qputenv("TMPDIR", tmpA.path().toLocal8Bit());
     {
-        SingleInstance other(QStringLiteral("lumora-guard-test"));
-        if (heldElsewhere)
+        SingleInstance other(heldFor == "other" ? theirs : mine);
+        if (!heldFor.isEmpty())
             QVERIFY(other.acquire());
-        SingleInstance guard(QStringLiteral("lumora-guard-test"));
+        if (otherTmp == "other")
+            qputenv("TMPDIR", tmpB.path().toLocal8Bit());
+        if (otherTmp == "nouser")
+            qunsetenv("USER");
+        SingleInstance guard(mine);
         const bool got = guard.acquire();
         qputenv("TMPDIR", oldTmp);
+        qputenv("USER", oldUser);
         QCOMPARE(got, acquired);
     }
 }
