@@ -628,27 +628,29 @@ private slots:
     void connectionFailures_data()
     {
         QTest::addColumn<QStringList>("serverArgs");
-        QTest::addColumn<bool>("wrongPassword");
+        QTest::addColumn<QString>("access"); // what give_mzt_ftp.php hands out
         QTest::addColumn<int>("message");
-        QTest::newRow("silent server") << QStringList{"--silent"} << false << 1005;
-        QTest::newRow("silent after the login") << QStringList{"--silent", "login"} << false << 1070;
-        QTest::newRow("login refused") << QStringList() << true << 1005;
+        QTest::newRow("silent server") << QStringList{"--silent"} << "server" << 1005;
+        QTest::newRow("silent after the login") << QStringList{"--silent", "login"} << "server" << 1070;
+        QTest::newRow("login refused") << QStringList() << "wrong password" << 1005;
+        QTest::newRow("nobody listening") << QStringList() << "closed port" << 1005;
     }
 
     void connectionFailures()
     {
         QFETCH(QStringList, serverArgs);
-        QFETCH(bool, wrongPassword);
+        QFETCH(QString, access);
         QFETCH(int, message);
         FtpTestServer srv(serverArgs);
         QDir(srv.root()).mkpath(QStringLiteral("orders"));
         LocalLab lab(labArgs(srv));
         ServiceBaseAddress = lab.baseAddress();
-        if (wrongPassword) {
-            transport_.script = [&](const QString& url) -> std::optional<HttpReply> {
+        if (access != "server") {
+            const QString address = access == "closed port" ? QStringLiteral("127.0.0.1:%1").arg(ClosedPort()) : srv.host();
+            transport_.script = [&, address](const QString& url) -> std::optional<HttpReply> {
                 if (!url.contains(QStringLiteral("give_mzt_ftp.php")))
                     return std::nullopt;
-                return Reply(true, ("FTP_Address=" + srv.host() + "\r\nFTP_User=" + ScrambleCredential(srv.user())
+                return Reply(true, ("FTP_Address=" + address + "\r\nFTP_User=" + ScrambleCredential(srv.user())
                                     + "\r\nFTP_Pass=" + ScrambleCredential(QStringLiteral("Wrong-Pw-123")))
                                        .toLatin1());
             };
@@ -658,6 +660,12 @@ private slots:
         runUpload();
 
         QCOMPARE(messageIds(), QList<int>{message});
+        // One text serves a server that cannot be reached and a refused login: it names both.
+        if (message == 1005) {
+            const QString shown = seams_->messages.first().text;
+            QVERIFY2(shown.contains(QStringLiteral("could not be reached")) && shown.contains(QStringLiteral("login")),
+                     qPrintable(shown));
+        }
         QVERIFY(uploadLeft().isEmpty());
         QVERIFY(notices(lab).isEmpty());
         QVERIFY(orderFolders(srv).isEmpty());
