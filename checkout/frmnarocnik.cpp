@@ -231,7 +231,8 @@ void frmNarocnik::RunCommand(const QString& word)
         EndStep(StepResult::Back);
     } else if (word == QLatin1String("Naslov")) {
         frmNaslov dialog(this);
-        dialog.RunStep();
+        if (dialog.RunStep() == StepResult::Next)
+            otherAddress_ = dialog.Address();
     } else if (word == QLatin1String("Naprej")) {
         Next();
     }
@@ -252,10 +253,21 @@ void frmNarocnik::Next()
     }
     const bool pickUp = chkOsebniDvig->isChecked();
     // A pick-up lab that lists no branch leaves nothing to record: the step
-    // stays rather than sending an order nobody can collect.
+    // stays rather than sending an order nobody can collect, and says why.
     if (pickUp && lstPoslovalnica->currentIndex() < 0) {
+        ShowResMessage(1322, MsgIcon::Warning, NlMode::AsLoaded);
         lstPoslovalnica->setFocus();
         return;
+    }
+    // Another address goes out only when this checkout was given one: an
+    // empty one is asked for, and an earlier order's is never reused.
+    const bool otherAddress = chkDrugNaslov->checkState() == Qt::Checked;
+    if (otherAddress && otherAddress_.trimmed().isEmpty()) {
+        RunCommand(QStringLiteral("Naslov"));
+        if (otherAddress_.trimmed().isEmpty()) {
+            ShowResMessage(1320, MsgIcon::Warning, NlMode::AsLoaded);
+            return;
+        }
     }
     StoreUserValue("Company", txtPodjetje->text());
     StoreUserValue("TaxNr", txtDavcna->text());
@@ -263,8 +275,7 @@ void frmNarocnik::Next()
     StoreUserValue("Email", txtEmail->text());
     StoreUserValue("Address", address);
     StoreUserValue("Phone", txtTelefon->text());
-    if (chkDrugNaslov->checkState() != Qt::Checked)
-        ShippingAddress = txtIme->text() + QStringLiteral("\r\n") + address;
+    ShippingAddress = otherAddress ? otherAddress_ : txtIme->text() + QStringLiteral("\r\n") + address;
     if (pickUp) {
         SelectedOffice = QString::number(lstPoslovalnica->currentData().toInt()) + u'|'
             + lstPoslovalnica->currentText();

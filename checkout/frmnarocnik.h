@@ -3,7 +3,8 @@
 // of config.ini for checking and editing, and the delivery: pick-up at one
 // of the lab's branches, delivery to the customer's address, or to another
 // address typed in the other-address dialog. Next checks the name and the
-// address, writes [User] back, sets SelectedOffice and ShippingAddress,
+// address (and asks for another address while none was given), writes
+// [User] back, sets SelectedOffice and ShippingAddress,
 // fills the context's customer data and leads on to the summary. The
 // window stays loaded, hidden, while the summary and the upload run.
 
@@ -54,4 +55,5 @@ private:
     void Next();
 
     CheckoutContext& ctx_;
+    QString otherAddress_; // confirmed in the address window during this checkout
 };

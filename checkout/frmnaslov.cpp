@@ -1,13 +1,19 @@
 #include "frmnaslov.h"
 
 #include "globals.h"
+#include "loadres.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 
 frmNaslov::frmNaslov(QWidget* parent) : ChainWindow(parent, QSize(294, 191), 1107)
 {
     PrintCaption(1010, QRect(104, 162, 88, 22));
     PrintCaption(1204, QRect(196, 162, 88, 22));
+    lblNavodilo = new QLabel(ResText(1321), this);
+    lblNavodilo->setObjectName(QStringLiteral("lblNavodilo"));
+    lblNavodilo->setFont(ChainFont(QStringLiteral("Arial")));
+    lblNavodilo->setGeometry(15, 35, 262, 14);
     txtNaslovPrejemnika = new QPlainTextEdit(this);
     txtNaslovPrejemnika->setObjectName(QStringLiteral("txtNaslovPrejemnika"));
     txtNaslovPrejemnika->setGeometry(15, 50, 262, 83);
@@ -22,7 +28,8 @@ frmNaslov::frmNaslov(QWidget* parent) : ChainWindow(parent, QSize(294, 191), 110
 void frmNaslov::RunCommand(const QString& word)
 {
     if (word == QLatin1String("Vredu")) {
-        ShippingAddress = ToCrLf(txtNaslovPrejemnika->toPlainText());
+        address_ = ToCrLf(txtNaslovPrejemnika->toPlainText());
+        ShippingAddress = address_;
         EndStep(StepResult::Next);
     } else if (word == QLatin1String("Zapri") || word == QLatin1String("Preklici")) {
         EndStep(StepResult::Closed);

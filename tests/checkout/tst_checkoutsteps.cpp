@@ -113,7 +113,7 @@ class TstCheckoutSteps : public QObject {
         QList<int> ids;
         for (const RecordedMessage& m : seams_->messages) {
             int id = -1;
-            for (int known : {1039, 1040, 1005})
+            for (int known : {1039, 1040, 1005, 1320, 1322})
                 if (m.text == ReplaceNl(ResText(known), NlMode::AnyCase))
                     id = known;
             ids << id;
@@ -421,6 +421,7 @@ private slots:
         QCOMPARE(ShippingAddress, QStringLiteral("/"));
     }
 
+    // A lab that only offers pick-up but lists no branch: Next says why it cannot go on.
     void pickUpWithoutBranchStays()
     {
         SendByPostEnabled = false;
@@ -432,8 +433,91 @@ private slots:
         w.txtNaslov->setPlainText(QStringLiteral("Trg 1"));
         w.RunCommand(QStringLiteral("Naprej"));
         QVERIFY(w.isVisible());
+        QCOMPARE(messageIds(), QList<int>{1322});
         QCOMPARE(SelectedOffice, QString());
         QCOMPARE(ShippingAddress, QString());
+    }
+
+    // Next with "other address" ticked: an address this checkout was given
+    // goes out; without one the address window opens, and when it still
+    // gives none the step stays with a word. An earlier order's address is
+    // never taken silently.
+    void otherAddressOnNext_data()
+    {
+        QTest::addColumn<QString>("earlier");  // ShippingAddress left by an earlier checkout
+        QTest::addColumn<QString>("given");    // confirmed in the address window before Next; "-" none
+        QTest::addColumn<QString>("onNext");   // what Next's address window does: "-" not expected
+        QTest::addColumn<QString>("shipping"); // after Next
+        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<QList<int>>("messages");
+        QTest::newRow("given before") << "" << "Eva\nCesta 2" << "-" << "Eva\r\nCesta 2" << true << QList<int>();
+        QTest::newRow("none, typed when asked") << "" << "-" << "Eva\nCesta 2" << "Eva\r\nCesta 2" << true
+                                              << QList<int>();
+        QTest::newRow("earlier order's, typed anew") << "Old\r\nStreet" << "-" << "Eva" << "Eva" << true
+                                                   << QList<int>();
+        QTest::newRow("none, empty when asked") << "Old\r\nStreet" << "-" << "" << "" << false
+                                              << QList<int>{1320};
+        QTest::newRow("none, blanks when asked") << "" << "-" << "  \n " << "  \r\n " << false << QList<int>{1320};
+        QTest::newRow("none, cancelled") << "Old\r\nStreet" << "-" << "cancel" << "Old\r\nStreet" << false
+                                       << QList<int>{1320};
+        QTest::newRow("empty given before") << "" << "" << "Eva" << "Eva" << true << QList<int>();
+    }
+
+    void otherAddressOnNext()
+    {
+        QFETCH(QString, earlier);
+        QFETCH(QString, given);
+        QFETCH(QString, onNext);
+        QFETCH(QString, shipping);
+        QFETCH(bool, goesOn);
+        QFETCH(QList<int>, messages);
+        ShippingAddress = earlier;
+        CheckoutContext ctx;
+        frmNarocnik w(ctx);
+        w.show();
+        w.txtIme->setText(QStringLiteral("Ana"));
+        w.txtNaslov->setPlainText(QStringLiteral("Trg 1"));
+        w.chkDrugNaslov->click();
+        auto answer = [](const QString& typed, bool* seen) {
+            QTimer::singleShot(0, [typed, seen] {
+                auto* d = qobject_cast<frmNaslov*>(QApplication::activeModalWidget());
+                QVERIFY(d);
+                *seen = true;
+                if (typed == "cancel") {
+                    d->RunCommand(QStringLiteral("Preklici"));
+                    return;
+                }
+                d->txtNaslovPrejemnika->setPlainText(typed);
+                d->RunCommand(QStringLiteral("Vredu"));
+            });
+        };
+        bool seen = false;
+        if (given != "-") {
+            answer(given, &seen);
+            w.RunCommand(QStringLiteral("Naslov"));
+            QVERIFY(seen);
+        }
+        seen = false;
+        if (onNext != "-")
+            answer(onNext, &seen);
+        w.RunCommand(QStringLiteral("Naprej"));
+        QCoreApplication::processEvents();
+        QCOMPARE(seen, onNext != "-");
+        QCOMPARE(w.isVisible(), !goesOn);
+        QCOMPARE(ShippingAddress, shipping);
+        QCOMPARE(messageIds(), messages);
+        QCOMPARE(SelectedOffice, QString());
+    }
+
+    void addressWindowSaysWhatToType()
+    {
+        frmNaslov d;
+        d.show();
+        bool found = false;
+        for (QLabel* l : d.findChildren<QLabel*>())
+            found = found || (l->isVisible() && l->text() == ResText(1321));
+        QVERIFY(found);
+        QVERIFY(!ResText(1321).isEmpty());
     }
 
     void otherAddressDialog_data()
