@@ -8,6 +8,7 @@
 #include "helpers.h"
 #include "imageops.h"
 #include "loadres.h"
+#include "messages.h"
 #include "numbers.h"
 #include "ordertable.h"
 #include "paths.h"
@@ -98,7 +99,10 @@ QString frmFotka::SaveWorkingCopy(const QString& oldPath)
     }
     const ImageSaveResult saved = SaveJpeg(imgXDest->image(), path, WorkingCopyQuality);
     if (!saved.ok) {
-        seams().message(saved.error, ResText(1001), MsgIcon::Critical);
+        // The photo by name and what became of the edit, then the system's reason.
+        QString text = ReplaceNl(ResText(1323), NlMode::AnyCase);
+        text.replace(QLatin1String("&Name"), name, Qt::CaseInsensitive);
+        seams().message(text + QStringLiteral("\r\r") + saved.error, ResText(1001), MsgIcon::Critical);
         return {};
     }
     return path;

@@ -4,6 +4,7 @@
 #include "frmselvan.h"
 #include "globals.h"
 #include "loadres.h"
+#include "messages.h"
 #include "ordertable.h"
 #include "photoeditor.h"
 #include "photoview.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -963,6 +965,12 @@ void TstFrmFotka::workingCopyThatCannotBeWritten()
     e->Command("Vredu");
     QCOMPARE(seams_->messages.size(), 1);
     QCOMPARE(seams_->messages[0].icon, MsgIcon::Critical);
+    // It names the photo and says what became of the edit, not only the system's words.
+    const QString shown = seams_->messages[0].text;
+    QVERIFY2(shown.startsWith(ReplaceNl(ResText(1323), NlMode::AnyCase)
+                                  .replace("&Name", QFileInfo(photos_[0]).fileName())),
+             qPrintable(shown));
+    QVERIFY(ResText(1323).contains("&Name"));
     // The order and the tile keep naming the photo that exists.
     QCOMPARE(EditList[0].PhotoPath, photos_[0]);
     QCOMPARE(main_->ThumbTag(1), photos_[0] + "|0|");
