@@ -40,6 +40,11 @@ int ClampCopies(double n)
     return r > MaxCopies ? MaxCopies : int(r);
 }
 
+// A decimal digit of any script: the locale writes money with its own
+// digits (Arabic-Indic, Bengali, Devanagari, Myanmar...), and what it wrote
+// must read back.
+bool IsDigit(QChar c) { return c.category() == QChar::Number_DecimalDigit; }
+
 bool IsGroupMark(QChar c, const QString& group)
 {
     return (group.size() == 1 && c == group[0]) || c == QChar(0x00A0) || c == QChar(0x202F)
@@ -74,16 +79,15 @@ std::optional<double> ReadMoney(const QString& text)
     int digits = 0;
     while (i < n) {
         const QChar c = text[i];
-        if (c >= u'0' && c <= u'9') {
-            plain += c;
+        if (IsDigit(c)) {
+            plain += QChar(u'0' + c.digitValue());
             ++digits;
             ++i;
         } else if (!seenDecimal && !dec.isEmpty() && QStringView(text).mid(i).startsWith(dec)) {
             plain += QLatin1Char('.');
             seenDecimal = true;
             i += int(dec.size());
-        } else if (!seenDecimal && digits > 0 && IsGroupMark(c, group) && i + 1 < n && text[i + 1] >= u'0'
-                   && text[i + 1] <= u'9') {
+        } else if (!seenDecimal && digits > 0 && IsGroupMark(c, group) && i + 1 < n && IsDigit(text[i + 1])) {
             ++i;
         } else {
             break;

@@ -103,6 +103,8 @@ private slots:
     void total();
     void totalCaption_data();
     void totalCaption();
+    void moneyInEveryLocale_data();
+    void moneyInEveryLocale();
     void commitCopies_data();
     void commitCopies();
     void sort_data();
@@ -547,6 +549,40 @@ void TstOrderTable::totalCaption()
     table_->Naroci("/p/a.jpg", 0);
     QCOMPARE(host_.captions.last(), caption);
     QCOMPARE(TotalCaption(12.5, 12.5 * 239.64), caption);
+}
+
+void TstOrderTable::moneyInEveryLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const char* name : {"en_US", "de_DE", "sl_SI", "cs_CZ", "fr_FR", // Latin digits
+                             "ar_EG", "ar_SA", "fa_IR", "ps_AF", "bn_BD", "mr_IN", "my_MM"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Every amount the program writes reads back as the same amount, whatever
+// digits the locale writes: the total, a copies commit, the send button's
+// test and sorting all read them.
+void TstOrderTable::moneyInEveryLocale()
+{
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    for (double amount : {0.0, 0.25, 12.5, 1234.56, 1234567.89}) {
+        QCOMPARE(ReadMoney(MoneyText(amount)).value_or(-1), amount);
+        QCOMPARE(ReadMoney(TotalCaption(amount, amount * 2)).value_or(-1), amount);
+        // The editor writes amounts without grouping.
+        QLocale plain;
+        plain.setNumberOptions(QLocale::OmitGroupSeparator);
+        QCOMPARE(ReadMoney(plain.toString(amount, 'f', 2) + " EUR").value_or(-1), amount);
+    }
+    table_->Naroci("/p/a.jpg", 1, 2); // 2 x 1,234.56
+    table_->Naroci("/p/b.jpg", 0, 1); // 0.25
+    QCOMPARE(OrderTotal, 2469.37);
+    QCOMPARE(ReadMoney(host_.captions.last()).value_or(-1), 2469.37);
+    QCOMPARE(int(table_->CommitCopies(1, "3")), int(OrderTable::CopiesCommit::Changed));
+    QCOMPARE(ReadMoney(table_->TextMatrix(1, ColAmount)).value_or(-1), 3703.68);
+    QCOMPARE(OrderTotal, 3703.93);
+    QVERIFY(table_->SortByColumn(ColAmount, true));
+    QCOMPARE(Paths(*table_), (QStringList{"/p/b.jpg", "/p/a.jpg"}));
 }
 
 void TstOrderTable::commitCopies_data()
