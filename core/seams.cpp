@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -69,8 +70,16 @@ QString QtSeams::openFile(const QString& title, const QString& folder, const QSt
 QString QtSeams::saveFile(const QString& title, const QString& suggested, const QString& filter)
 {
     // Asks before replacing an existing file: a slip in the dialog must not
-    // silently destroy an earlier saved order.
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter);
+    // silently destroy an earlier saved order. A name typed without an
+    // extension gets the filter's, before that question is asked.
+    QFileDialog dialog(QApplication::activeWindow(), title, suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\(\\*\\.(\\w+)\\)")).match(filter);
+    if (m.hasMatch())
+        dialog.setDefaultSuffix(m.captured(1));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 void QtSeams::openExternal(const QString& target)

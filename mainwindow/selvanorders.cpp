@@ -169,7 +169,22 @@ void frmSelvan::SetOrderFileLabel()
     lblNarocilo_->setText(ResText(1053) + QLatin1Char(' ') + FileNamePart(OrderFile_));
 }
 
-QString frmSelvan::AskOrderFileName() { return seams().saveFile(ResText(1047), QString(), OrderFileFilter()); }
+// A name without an extension gets ".svo", so the open dialog, which lists
+// only that extension, finds the saved order again; an extension the
+// customer gave stays.
+static QString WithOrderExtension(const QString& path)
+{
+    const QString name = FileNamePart(path);
+    if (name.isEmpty() || (name.contains(u'.') && !name.endsWith(u'.')))
+        return path;
+    return path + (name.endsWith(u'.') ? QStringLiteral("svo") : QStringLiteral(".svo"));
+}
+
+QString frmSelvan::AskOrderFileName()
+{
+    const QString chosen = seams().saveFile(ResText(1047), QString(), OrderFileFilter());
+    return chosen.isEmpty() ? chosen : WithOrderExtension(chosen);
+}
 
 bool frmSelvan::SaveOrderCommand()
 {
@@ -280,6 +295,8 @@ bool frmSelvan::NewOrder()
     if (orderBusy_ || !AskSaveChanges())
         return false;
     table_->InitOrderGrid();
+    // The next line lands in row 1: show it, wherever the grid was left.
+    flgNarocilo_->scrollToTop();
     table_->NovaVrednost();
     for (int index : photoTileIndexes()) {
         // An untick runs the normal untick handling, which finds no line left.
@@ -337,6 +354,7 @@ bool frmSelvan::OpenOrderFile(const QString& path)
     }
 
     table_->InitOrderGrid();
+    flgNarocilo_->scrollToTop();
     RemovePhotoTiles();
     QCoreApplication::processEvents();
 

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
@@ -110,6 +111,8 @@ private slots:
 
     void saveWritesEachPhotoOnce();
     void saveAsAndCancelledDialog();
+    void saveAddsTheExtension_data();
+    void saveAddsTheExtension();
     void pathsDifferingInCase();
     void saveThenOpenRestores();
     void emptyOrderRoundTrip();
@@ -124,6 +127,8 @@ private slots:
     void newAsksToSave_data();
     void newAsksToSave();
     void openCancelled();
+    void newAndOpenShowTheFirstLine_data();
+    void newAndOpenShowTheFirstLine();
     void openHostileContainer();
     void openStopsAtBadCopies();
     void commandsIgnoredWhileOpening();
@@ -202,6 +207,40 @@ void TstSelvanOrders::saveWritesEachPhotoOnce()
     QVERIFY(w->SaveOrderCommand());
     QVERIFY(seams_->saveAnswers.isEmpty());
     QCOMPARE(Entries(file).last().second.count('\n'), 4);
+}
+
+void TstSelvanOrders::saveAddsTheExtension_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("save, no extension") << "save" << "Holiday 2024" << "Holiday 2024.svo";
+    QTest::newRow("save as, no extension") << "save as" << "Holiday 2024" << "Holiday 2024.svo";
+    QTest::newRow("dot in a folder name") << "save" << "my.orders/Holiday" << "my.orders/Holiday.svo";
+    QTest::newRow("name ends in a dot") << "save" << "Holiday." << "Holiday.svo";
+    QTest::newRow("own extension") << "save" << "Holiday.svo" << "Holiday.svo";
+    QTest::newRow("extension in capitals") << "save as" << "Holiday.SVO" << "Holiday.SVO";
+    QTest::newRow("another extension") << "save" << "Holiday.2024" << "Holiday.2024";
+}
+
+void TstSelvanOrders::saveAddsTheExtension()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, chosen);
+    QFETCH(QString, stored);
+    QVERIFY(QDir().mkpath(app_->file("my.orders")));
+    auto w = openWindow();
+    QVERIFY(w);
+    makeOrder(*w);
+    seams_->saveAnswers << app_->file(chosen);
+
+    QVERIFY(command == "save" ? w->SaveOrderCommand() : w->SaveOrderAs());
+
+    QCOMPARE(w->OrderFile(), app_->file(stored));
+    QCOMPARE(EntryNames(app_->file(stored)).size(), 3);
+    if (stored != chosen)
+        QVERIFY(!QFileInfo::exists(app_->file(chosen)));
+    QCOMPARE(w->findChild<QLabel*>("lblNarocilo")->text(), ResText(1053) + " " + QFileInfo(stored).fileName());
 }
 
 void TstSelvanOrders::saveAsAndCancelledDialog()
@@ -563,6 +602,37 @@ void TstSelvanOrders::openCancelled()
     seams_->answers << MsgResult::No;
     QVERIFY(w->OpenOrder());
     QCOMPARE(w->table()->LineCount(), 3);
+}
+
+void TstSelvanOrders::newAndOpenShowTheFirstLine_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("new") << "new";
+    QTest::newRow("open") << "open";
+}
+
+void TstSelvanOrders::newAndOpenShowTheFirstLine()
+{
+    QFETCH(QString, command);
+    auto w = openWindow();
+    QVERIFY(w);
+    makeOrder(*w);
+    const QString file = app_->file("top.svo");
+    QVERIFY(w->SaveOrderAs(file));
+    OrderGrid* grid = w->grid();
+    grid->scrollToBottom();
+    QVERIFY(grid->verticalScrollBar()->value() > 0);
+
+    if (command == "new") {
+        QVERIFY(w->NewOrder());
+        w->table()->Naroci(photos() + "b.jpg", 0, 1);
+    } else {
+        seams_->openAnswers << QStringList{file};
+        QVERIFY(w->OpenOrder());
+    }
+
+    QCOMPARE(grid->verticalScrollBar()->value(), 0);
+    QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->cellIndex(1, ColFileName))));
 }
 
 void TstSelvanOrders::openHostileContainer()
