@@ -286,6 +286,7 @@ void FormatPanel::AddHoveredFormat()
     // Naroci lets events run: a second press meanwhile is ignored.
     if (AddingFormat_ || k < 0 || k >= Formats.size() || !host_)
         return;
+    host_->commitPendingEdit();
     BusyCursor busy;
     AddingFormat_ = true;
     for (const QString& path : host_->selectedPhotoPaths()) {
@@ -302,8 +303,10 @@ void FormatPanel::RemoveFormat(int k)
     if (AddingFormat_ || k < 0 || k >= markers_.size() || k >= Formats.size())
         return;
     BusyCursor busy;
-    if (host_)
+    if (host_) {
+        host_->commitPendingEdit();
         host_->hideMenu();
+    }
     markers_[k]->hide();
     const QString label = Formats[k].Label;
     const QStringList selected = host_ ? host_->selectedPhotoPaths() : QStringList();

@@ -58,6 +58,9 @@ public:
     virtual void tickTile(const QString& path) = 0;
     // Hides the drop-down menu panel picMenu.
     virtual void hideMenu() = 0;
+    // Commits a copies number typed into the order grid and not yet
+    // confirmed, before the bar changes the order.
+    virtual void commitPendingEdit() {}
 };
 
 class FormatPanel : public QWidget {

@@ -235,8 +235,10 @@ void frmSelvan::resizeEvent(QResizeEvent* event)
 void frmSelvan::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    RunGuarded([this] { CloseProgram(); });
+    RunGuarded([this] { RunCommand(SelvanCommand::Close); });
 }
+
+void frmSelvan::commitPendingEdit() { flgNarocilo_->CommitPendingEdit(); }
 
 void frmSelvan::changeEvent(QEvent* event)
 {

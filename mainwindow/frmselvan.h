@@ -10,6 +10,7 @@
 #include "formatpanel.h"
 #include "ordergrid.h"
 #include "ordertable.h"
+#include "selvancommands.h"
 
 #include <QHash>
 #include <QImage>
@@ -104,6 +105,10 @@ public:
     QStringList selectedPhotoPaths() const override;
     void tickTile(const QString& path) override;
     void hideMenu() override;
+    // Commits a copies number typed into the grid and not confirmed yet, as
+    // Enter would: every command that reads or replaces the order runs this
+    // first, since the drawn buttons never take the focus from the editor.
+    void commitPendingEdit() override;
 
     // Photo editor
     // Tile `thumbIndex` shows `myFileName` from now on: picture, caption and
@@ -246,8 +251,10 @@ public:
     void HotZoneTest(QPointF pos);
     // The click of picButton: hides it and the menu, then runs its word.
     void picButton_Click();
-    // Runs a command word (without regard to case); others do nothing.
+    // Runs the command a word names (without regard to case); others do nothing.
     void RunButtonCommand(const QString& word);
+    // The one dispatcher of the hot zones' and menu items' commands.
+    void RunCommand(SelvanCommand command);
     // Send: only with a total above zero; asks to refresh lab settings not
     // refreshed in this run, re-prices, then starts the checkout.
     void SendOrder();
@@ -262,7 +269,8 @@ public:
     // The mouse over menu element `index`: highlight.
     void lblMenu_MouseMove(int index);
     QLabel* hoverButton() const { return picButton_; }
-    QString ButtonTag() const { return picButtonTag_; }
+    // Word of the command under the hover button.
+    QString ButtonTag() const;
     QWidget* menuPanel() const { return picMenu_; }
     // Element `index` of the open menu (1 = top spacer); null when none.
     QLabel* menuElement(int index) const;
@@ -274,9 +282,8 @@ private:
     void SetUpCommands();
     void picButton_MouseMove();
     bool TotalAboveZero() const;
-    void MenuItemCommand(const QString& tag);
-    QString picButtonTag_;
-    QString lastHoverTag_;
+    SelvanCommand picButtonCommand_ = SelvanCommand::None;
+    SelvanCommand lastHoverCommand_ = SelvanCommand::None;
     QList<QLabel*> lblMenu_; // element i at i - 1
     int lastMenuIndex_ = 0;
 

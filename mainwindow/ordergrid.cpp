@@ -313,6 +313,14 @@ void OrderGrid::CommitEdit()
     table_->CommitCopies(row, text);
 }
 
+void OrderGrid::CommitPendingEdit()
+{
+    if (editRow_ <= 0)
+        return;
+    CommitEdit();
+    setFocus(Qt::OtherFocusReason);
+}
+
 void OrderGrid::CancelEdit()
 {
     if (editRow_ <= 0)
@@ -342,8 +350,7 @@ bool OrderGrid::eventFilter(QObject* watched, QEvent* event)
         case Qt::Key_Enter:
         case Qt::Key_Up:
         case Qt::Key_Down:
-            CommitEdit();
-            setFocus(Qt::OtherFocusReason);
+            CommitPendingEdit();
             return true;
         default: break;
         }

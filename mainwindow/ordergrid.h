@@ -54,6 +54,9 @@ public:
     void ShowCellEditor(QChar typed = QChar());
     // Writes the edited copies through the model and hides the editor.
     void CommitEdit();
+    // What Enter in the editor does: commits a pending edit and gives the
+    // grid the focus. Nothing while no edit is open.
+    void CommitPendingEdit();
     // Hides the editor and drops the edit.
     void CancelEdit();
 

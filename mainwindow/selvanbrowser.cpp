@@ -341,6 +341,8 @@ void frmSelvan::OnTileCheckBoxClick(int index, int32_t& value)
 {
     if (IgnoreCheckBoxClick || !thumbs_.contains(index))
         return;
+    // The new or removed line moves the rows an open copies edit belongs to.
+    commitPendingEdit();
     WaitCursor wait;
     const QString path = PathOfTag(thumbs_.value(index).tag);
     if (value != 1) {
@@ -420,6 +422,7 @@ void frmSelvan::OpenEditorAt(int index)
 {
     if (index <= 0 || !thumbs_.contains(index))
         return;
+    commitPendingEdit();
     EditList.clear();
     for (int i : photoTileIndexes())
         EditList.append(EditItem{PathOfTag(thumbs_[i].tag), i});

@@ -3,7 +3,9 @@
 
 #include "selvancommands.h"
 
+#include "aboutbox.h"
 #include "formatpanel.h"
+#include "frmproxy.h"
 #include "frmselvan.h"
 #include "globals.h"
 #include "helpers.h"
@@ -59,29 +61,67 @@ bool Holds(const SelvanZoneState& s, ZoneCondition c)
 }
 } // namespace
 
+namespace {
+struct CommandName {
+    SelvanCommand command;
+    const char* word;
+};
+// The one list of command words; the menu headers' words are the menus' own.
+constexpr CommandName CommandNames[] = {
+    {SelvanCommand::MenuSelvan, "Selvan"},     {SelvanCommand::MenuFotografije, "Fotografije"},
+    {SelvanCommand::MenuPomoc, "Pomoc"},       {SelvanCommand::AddPhotos, "Dodaj"},
+    {SelvanCommand::New, "New"},               {SelvanCommand::Open, "Open"},
+    {SelvanCommand::Save, "Save"},             {SelvanCommand::SaveAs, "SaveAs"},
+    {SelvanCommand::SelectAll, "SelectAll"},   {SelvanCommand::Deselect, "Deselect"},
+    {SelvanCommand::PriceList, "Cenik"},       {SelvanCommand::OrderTab, "Narocilo"},
+    {SelvanCommand::PreviewTab, "Predogled"},  {SelvanCommand::Zoom, "Povecava"},
+    {SelvanCommand::Minimize, "Minimize"},     {SelvanCommand::Maximize, "Maximize"},
+    {SelvanCommand::Close, "Close"},           {SelvanCommand::Send, "Poslji"},
+    {SelvanCommand::Proxy, "Proxy"},           {SelvanCommand::Help, "Help"},
+    {SelvanCommand::About, "About"},
+};
+} // namespace
+
+QString CommandWord(SelvanCommand command)
+{
+    for (const CommandName& n : CommandNames)
+        if (n.command == command)
+            return QLatin1String(n.word);
+    return {};
+}
+
+SelvanCommand CommandOfWord(const QString& word)
+{
+    for (const CommandName& n : CommandNames)
+        if (word.compare(QLatin1String(n.word), Qt::CaseInsensitive) == 0)
+            return n.command;
+    return SelvanCommand::None;
+}
+
 QVector<SelvanZone> SelvanZones(int E, int F)
 {
     using C = ZoneCondition;
+    using K = SelvanCommand;
     const QSize menuBox(84, 22);
     return {
-        {18, 102, 14, 36, C::Always, 1201, {19, 14}, 1001, menuBox, QStringLiteral("Selvan"), 0},
-        {106, 190, 14, 36, C::Always, 1201, {106, 14}, 1212, menuBox, QStringLiteral("Fotografije"), 0},
-        {192, 276, 14, 36, C::Always, 1201, {192, 14}, 1213, menuBox, QStringLiteral("Pomoc"), 0},
-        {35, 182, 68, 89, C::Always, 1204, {35, 67}, 1050, {148, 22}, QStringLiteral("Dodaj"), 0},
-        {210, 232, 78, 98, C::Always, 1205, {210, 78}, 0, {}, QStringLiteral("New"), 1041},
-        {235, 256, 78, 98, C::Always, 1206, {235, 78}, 0, {}, QStringLiteral("Open"), 1042},
-        {260, 282, 78, 98, C::Always, 1207, {260, 78}, 0, {}, QStringLiteral("Save"), 1043},
-        {285, 307, 78, 98, C::Always, 1208, {285, 78}, 0, {}, QStringLiteral("SelectAll"), 1044},
-        {309, 331, 78, 98, C::Always, 1209, {309, 78}, 0, {}, QStringLiteral("Deselect"), 1045},
-        {355, 377, 78, 98, C::Always, 1210, {355, 78}, 0, {}, QStringLiteral("Cenik"), 1046},
-        {407, 497, 60, 84, C::PreviewShown, 1211, {407, 60}, 1007, {84, 24}, QStringLiteral("Narocilo"), 0},
-        {497, 609, 60, 84, C::PhotoOnOrderTab, 1212, {497, 60}, 1084, {113, 24}, QStringLiteral("Predogled"), 0},
-        {E + 686, E + 769, 60, 84, C::PhotoExists, 1211, {E + 686, 60}, 1083, {84, 24}, QStringLiteral("Povecava"), 0},
-        {E + 722, E + 744, 9, 29, C::Always, 1214, {E + 722, 9}, 0, {}, QStringLiteral("Minimize"), 0},
-        {E + 743, E + 765, 9, 29, C::Always, 1215, {E + 743, 9}, 0, {}, QStringLiteral("Maximize"), 0},
-        {E + 764, E + 786, 9, 29, C::Always, 1216, {E + 764, 9}, 0, {}, QStringLiteral("Close"), 0},
-        {E + 650, E + 768, F + 564, F + 594, C::TotalAboveZero, 1222, {E + 650, F + 564}, 1085, {113, 22},
-         QStringLiteral("Poslji"), 0},
+        {18, 102, 14, 36, C::Always, 1201, {19, 14}, 1001, menuBox, K::MenuSelvan, 0},
+        {106, 190, 14, 36, C::Always, 1201, {106, 14}, 1212, menuBox, K::MenuFotografije, 0},
+        {192, 276, 14, 36, C::Always, 1201, {192, 14}, 1213, menuBox, K::MenuPomoc, 0},
+        {35, 182, 68, 89, C::Always, 1204, {35, 67}, 1050, {148, 22}, K::AddPhotos, 0},
+        {210, 232, 78, 98, C::Always, 1205, {210, 78}, 0, {}, K::New, 1041},
+        {235, 256, 78, 98, C::Always, 1206, {235, 78}, 0, {}, K::Open, 1042},
+        {260, 282, 78, 98, C::Always, 1207, {260, 78}, 0, {}, K::Save, 1043},
+        {285, 307, 78, 98, C::Always, 1208, {285, 78}, 0, {}, K::SelectAll, 1044},
+        {309, 331, 78, 98, C::Always, 1209, {309, 78}, 0, {}, K::Deselect, 1045},
+        {355, 377, 78, 98, C::Always, 1210, {355, 78}, 0, {}, K::PriceList, 1046},
+        {407, 497, 60, 84, C::PreviewShown, 1211, {407, 60}, 1007, {84, 24}, K::OrderTab, 0},
+        {497, 609, 60, 84, C::PhotoOnOrderTab, 1212, {497, 60}, 1084, {113, 24}, K::PreviewTab, 0},
+        {E + 686, E + 769, 60, 84, C::PhotoExists, 1211, {E + 686, 60}, 1083, {84, 24}, K::Zoom, 0},
+        {E + 722, E + 744, 9, 29, C::Always, 1214, {E + 722, 9}, 0, {}, K::Minimize, 0},
+        {E + 743, E + 765, 9, 29, C::Always, 1215, {E + 743, 9}, 0, {}, K::Maximize, 0},
+        {E + 764, E + 786, 9, 29, C::Always, 1216, {E + 764, 9}, 0, {}, K::Close, 0},
+        {E + 650, E + 768, F + 564, F + 594, C::TotalAboveZero, 1222, {E + 650, F + 564}, 1085, {113, 22}, K::Send,
+         0},
     };
 }
 
@@ -182,62 +222,71 @@ void frmSelvan::HotZoneTest(QPointF pos)
     // An open menu stays above the hover button.
     if (picMenu_->isVisible())
         picMenu_->raise();
-    picButtonTag_ = zone.tag;
+    picButtonCommand_ = zone.command;
     if (zone.tooltip)
         picButton_->setToolTip(ResText(zone.tooltip));
 }
 
 void frmSelvan::picButton_MouseMove()
 {
-    if (picButtonTag_.compare(lastHoverTag_, Qt::CaseInsensitive) == 0)
+    if (picButtonCommand_ == lastHoverCommand_)
         return;
-    lastHoverTag_ = picButtonTag_;
-    if (picMenu_->isVisible() && IsMenuHeader(picButtonTag_))
-        ShowMenu(picButtonTag_);
+    lastHoverCommand_ = picButtonCommand_;
+    if (picMenu_->isVisible() && IsMenuHeader(ButtonTag()))
+        ShowMenu(ButtonTag());
 }
 
 void frmSelvan::picButton_Click()
 {
     picButton_->hide();
     picMenu_->hide();
-    RunButtonCommand(picButtonTag_);
+    RunCommand(picButtonCommand_);
 }
 
-void frmSelvan::RunButtonCommand(const QString& word)
+QString frmSelvan::ButtonTag() const { return CommandWord(picButtonCommand_); }
+
+void frmSelvan::RunButtonCommand(const QString& word) { RunCommand(CommandOfWord(word)); }
+
+void frmSelvan::RunCommand(SelvanCommand command)
 {
-    auto is = [&word](const char* w) { return word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; };
-    if (IsMenuHeader(word))
-        ShowMenu(word);
-    else if (is("Dodaj"))
-        AddPicturesDialog();
-    else if (is("New"))
-        NewOrder();
-    else if (is("Open"))
-        OpenOrder();
-    else if (is("Save"))
-        SaveOrderCommand();
-    else if (is("SelectAll"))
-        SelectAll();
-    else if (is("Deselect"))
-        DeselectAll();
-    else if (is("Cenik")) {
+    if (command == SelvanCommand::None)
+        return;
+    commitPendingEdit();
+    switch (command) {
+    case SelvanCommand::None: break;
+    case SelvanCommand::MenuSelvan:
+    case SelvanCommand::MenuFotografije:
+    case SelvanCommand::MenuPomoc: ShowMenu(CommandWord(command)); break;
+    case SelvanCommand::AddPhotos: AddPicturesDialog(); break;
+    case SelvanCommand::New: NewOrder(); break;
+    case SelvanCommand::Open: OpenOrder(); break;
+    case SelvanCommand::Save: SaveOrderCommand(); break;
+    case SelvanCommand::SaveAs: SaveOrderAs(); break;
+    case SelvanCommand::SelectAll: SelectAll(); break;
+    case SelvanCommand::Deselect: DeselectAll(); break;
+    case SelvanCommand::PriceList:
         if (Hooks().showPriceList)
             Hooks().showPriceList(*this);
-    } else if (is("Narocilo"))
-        ShowOrderTab();
-    else if (is("Predogled"))
-        ShowPreviewTab();
-    else if (is("Povecava")) {
-        if (Hooks().showZoom && !fileNameTag_.isEmpty())
-            Hooks().showZoom(*this, GetField(fileNameTag_, QStringLiteral("|"), 1));
-    } else if (is("Minimize"))
-        showMinimized();
-    else if (is("Maximize"))
-        ToggleFullScreen();
-    else if (is("Close"))
-        CloseProgram();
-    else if (is("Poslji"))
-        SendOrder();
+        break;
+    case SelvanCommand::OrderTab: ShowOrderTab(); break;
+    case SelvanCommand::PreviewTab: ShowPreviewTab(); break;
+    case SelvanCommand::Zoom: ShowZoom(); break;
+    case SelvanCommand::Minimize: showMinimized(); break;
+    case SelvanCommand::Maximize: ToggleFullScreen(); break;
+    case SelvanCommand::Close: CloseProgram(); break;
+    case SelvanCommand::Send: SendOrder(); break;
+    case SelvanCommand::Proxy: {
+        frmProxy dialog(this);
+        dialog.exec();
+        break;
+    }
+    case SelvanCommand::Help: ShellOpen(this, ResText(998)); break;
+    case SelvanCommand::About: {
+        AboutBox dialog(this);
+        dialog.exec();
+        break;
+    }
+    }
 }
 
 void frmSelvan::ToggleFullScreen()

@@ -12,6 +12,39 @@
 #include <QString>
 #include <QVector>
 
+// Every command of the main window's hot zones and menu items. Zones and
+// items name their command from here; the window runs it through one
+// dispatcher (frmSelvan::RunCommand).
+enum class SelvanCommand {
+    None,
+    MenuSelvan,
+    MenuFotografije,
+    MenuPomoc,
+    AddPhotos,
+    New,
+    Open,
+    Save,
+    SaveAs,
+    SelectAll,
+    Deselect,
+    PriceList,
+    OrderTab,
+    PreviewTab,
+    Zoom,
+    Minimize,
+    Maximize,
+    Close,
+    Send,
+    Proxy,
+    Help,
+    About,
+};
+
+// The command's word: the hover button's tag. Empty for None.
+QString CommandWord(SelvanCommand command);
+// The command a word names (without regard to case); None for another word.
+SelvanCommand CommandOfWord(const QString& word);
+
 enum class ZoneCondition {
     Always,
     PreviewShown,      // the preview tab is showing
@@ -27,7 +60,7 @@ struct SelvanZone {
     QPoint at;                // where the hover picture goes
     int caption;              // text id printed on it, 0 for none
     QSize box;                // the caption's box from the picture's corner
-    QString tag;              // command word
+    SelvanCommand command;
     int tooltip;              // text id of the tooltip, 0 for none
 };
 
@@ -46,12 +79,11 @@ int FindSelvanZone(QPointF p, int extraWidth, int extraHeight, const SelvanZoneS
 inline const QString MenuSelvan = QStringLiteral("Selvan");
 inline const QString MenuFotografije = QStringLiteral("Fotografije");
 inline const QString MenuPomoc = QStringLiteral("Pomoc");
-inline const QString SeparatorTag = QStringLiteral("-");
 inline const QString SeparatorCaption = QStringLiteral("  ------------------------  ");
 
 struct SelvanMenuItem {
     int text;                 // text id, 0 for a separator
-    QString tag;
+    SelvanCommand command;    // None for a separator
 };
 
 struct SelvanMenu {

@@ -4,8 +4,6 @@
 
 #include "selvancommands.h"
 
-#include "aboutbox.h"
-#include "frmproxy.h"
 #include "frmselvan.h"
 #include "helpers.h"
 #include "loadres.h"
@@ -21,7 +19,7 @@
 #include <cmath>
 
 namespace {
-constexpr char TagProperty[] = "Tag";
+constexpr char CommandProperty[] = "Command"; // the item's SelvanCommand as an int
 constexpr int ItemPadding = 4; // a one-pixel border and one pixel of air on each side
 
 // One element of an open menu: its caption on its background inside a black
@@ -120,25 +118,23 @@ bool IsMenuHeader(const QString& word)
 
 SelvanMenu SelvanMenuOf(const QString& header)
 {
-    const SelvanMenuItem separator{0, SeparatorTag};
+    using K = SelvanCommand;
+    const SelvanMenuItem separator{0, K::None};
     if (header.compare(MenuSelvan, Qt::CaseInsensitive) == 0)
         return {19,
-                {{1041, QStringLiteral("NEW")},
-                 {1042, QStringLiteral("OPEN")},
-                 {1043, QStringLiteral("SAVE")},
-                 {1047, QStringLiteral("SAVE AS")},
-                 {1046, QStringLiteral("PRICELIST")},
+                {{1041, K::New},
+                 {1042, K::Open},
+                 {1043, K::Save},
+                 {1047, K::SaveAs},
+                 {1046, K::PriceList},
                  separator,
-                 {1048, QStringLiteral("PROXY")},
+                 {1048, K::Proxy},
                  separator,
-                 {1049, QStringLiteral("EXIT")}}};
+                 {1049, K::Close}}};
     if (header.compare(MenuFotografije, Qt::CaseInsensitive) == 0)
-        return {108,
-                {{1050, QStringLiteral("ADD FOTO")},
-                 {1044, QStringLiteral("SELECT ALL")},
-                 {1045, QStringLiteral("CLEAR SELECTION")}}};
+        return {108, {{1050, K::AddPhotos}, {1044, K::SelectAll}, {1045, K::Deselect}}};
     if (header.compare(MenuPomoc, Qt::CaseInsensitive) == 0)
-        return {194, {{1051, QStringLiteral("HELP")}, {1052, QStringLiteral("ABOUT")}}};
+        return {194, {{1051, K::Help}, {1052, K::About}}};
     return {};
 }
 
@@ -166,24 +162,24 @@ void frmSelvan::ShowMenu(const QString& header)
     const SelvanMenu menu = SelvanMenuOf(header);
     const int h = menuTemplateHeight();
     const QFontMetrics fm(lblMenu0_->font());
-    auto create = [&](const QString& caption, const QString& tag) {
+    auto create = [&](const QString& caption, SelvanCommand command) {
         auto* element = new MenuElement(picMenu_, this, int(lblMenu_.size()) + 1);
         element->setFont(lblMenu0_->font());
         element->setText(caption);
-        element->setProperty(TagProperty, tag);
+        element->setProperty(CommandProperty, int(command));
         SetColours(element, Qt::black, itemText);
         lblMenu_.append(element);
         return element;
     };
 
-    QLabel* top = create(QString(), QString());
+    QLabel* top = create(QString(), SelvanCommand::None);
     for (const SelvanMenuItem& item : menu.items) {
-        const bool separator = item.tag == SeparatorTag;
+        const bool separator = item.command == SelvanCommand::None;
         create(separator ? SeparatorCaption : QStringLiteral("  ") + ResText(item.text) + QStringLiteral("  "),
-               item.tag);
+               item.command);
     }
     picMenu_->move(menu.left, MenuPanelTop);
-    QLabel* bottom = create(QString(), QString());
+    QLabel* bottom = create(QString(), SelvanCommand::None);
 
     top->setGeometry(2, 1, lblMenu0_->width(), h / 2);
     int widest = 0;
@@ -218,7 +214,7 @@ void frmSelvan::lblMenu_MouseMove(int index)
     for (QLabel* element : std::as_const(lblMenu_))
         SetColours(element, Qt::black, itemText);
     QLabel* element = lblMenu_[index - 1];
-    if (element->property(TagProperty).toString() == SeparatorTag)
+    if (SelvanCommand(element->property(CommandProperty).toInt()) == SelvanCommand::None)
         return;
     SetColours(element, theme, ReadableOn(theme, Qt::black));
 }
@@ -226,40 +222,7 @@ void frmSelvan::lblMenu_MouseMove(int index)
 void frmSelvan::lblMenu_Click(int index)
 {
     const QLabel* element = menuElement(index);
-    const QString tag = element ? element->property(TagProperty).toString() : QString();
-    MenuItemCommand(tag);
+    const auto command = element ? SelvanCommand(element->property(CommandProperty).toInt()) : SelvanCommand::None;
+    RunCommand(command);
     picMenu_->hide();
-}
-
-void frmSelvan::MenuItemCommand(const QString& tag)
-{
-    auto is = [&tag](const char* w) { return tag.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; };
-    if (is("NEW"))
-        NewOrder();
-    else if (is("OPEN"))
-        OpenOrder();
-    else if (is("SAVE"))
-        SaveOrderCommand();
-    else if (is("SAVE AS"))
-        SaveOrderAs();
-    else if (is("PRICELIST")) {
-        if (Hooks().showPriceList)
-            Hooks().showPriceList(*this);
-    } else if (is("PROXY")) {
-        frmProxy dialog(this);
-        dialog.exec();
-    } else if (is("EXIT"))
-        CloseProgram();
-    else if (is("ADD FOTO"))
-        AddPicturesDialog();
-    else if (is("SELECT ALL"))
-        SelectAll();
-    else if (is("CLEAR SELECTION"))
-        DeselectAll();
-    else if (is("HELP"))
-        ShellOpen(this, ResText(998));
-    else if (is("ABOUT")) {
-        AboutBox dialog(this);
-        dialog.exec();
-    }
 }

@@ -17,8 +17,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -100,13 +103,89 @@ private slots:
     void readableMenuColours_data();
     void readableMenuColours();
     void screenshotWithMenu();
+    void everyCommandRuns_data();
+    void everyCommandRuns();
+    void pendingEditCommittedFirst_data();
+    void pendingEditCommittedFirst();
 
 private:
     // A photo with one line of 10x15 (or the format at formatIndex), so the total is above zero.
     QString addOrderLine(frmSelvan& w, int formatIndex = 1);
 
+    // Two photos, the first with a 10x15 line, selected and current; the order
+    // saved as first.svo; the dialogs answer for `command`.
+    void setUpForCommand(frmSelvan& w, SelvanCommand command);
+    // Clicks a hot zone (by index) or an item (header, element) of a menu.
+    void clickCommand(frmSelvan& w, int zone, SelvanCommand header, int element);
+    // Whether the window shows what `effect` names (EffectOf).
+    bool effectSeen(frmSelvan& w, const QString& effect) const;
+
     QStringList hookCalls_;
+    QString copiesSeen_; // the first line's copies when a hook ran
+    QString modalSeen_;
 };
+
+namespace {
+// What each command visibly does in the window of setUpForCommand.
+QString EffectOf(SelvanCommand c)
+{
+    switch (c) {
+    case SelvanCommand::None: break;
+    case SelvanCommand::MenuSelvan: return QStringLiteral("menu at 19");
+    case SelvanCommand::MenuFotografije: return QStringLiteral("menu at 108");
+    case SelvanCommand::MenuPomoc: return QStringLiteral("menu at 194");
+    case SelvanCommand::AddPhotos: return QStringLiteral("photo added");
+    case SelvanCommand::New: return QStringLiteral("order emptied");
+    case SelvanCommand::Open: return QStringLiteral("order opened");
+    case SelvanCommand::Save: return QStringLiteral("order saved");
+    case SelvanCommand::SaveAs: return QStringLiteral("order saved as");
+    case SelvanCommand::SelectAll: return QStringLiteral("all selected");
+    case SelvanCommand::Deselect: return QStringLiteral("selection cleared");
+    case SelvanCommand::PriceList: return QStringLiteral("pricelist");
+    case SelvanCommand::OrderTab: return QStringLiteral("order tab");
+    case SelvanCommand::PreviewTab: return QStringLiteral("preview tab");
+    case SelvanCommand::Zoom: return QStringLiteral("zoom:IMG_0001.jpg");
+    case SelvanCommand::Minimize: return QStringLiteral("minimised");
+    case SelvanCommand::Maximize: return QStringLiteral("full screen");
+    case SelvanCommand::Close: return QStringLiteral("asked to save");
+    case SelvanCommand::Send: return QStringLiteral("checkout");
+    case SelvanCommand::Proxy: return QStringLiteral("frmProxy");
+    case SelvanCommand::Help: return QStringLiteral("help");
+    case SelvanCommand::About: return QStringLiteral("AboutBox");
+    }
+    return QString();
+}
+
+SelvanCommand MenuHeaderCommand(const QString& header)
+{
+    return CommandOfWord(header);
+}
+
+// One row per hot zone and one per menu item, each with its command.
+void AddCommandRows()
+{
+    QTest::addColumn<int>("zone");               // index in SelvanZones, -1 for a menu item
+    QTest::addColumn<SelvanCommand>("header");   // the item's menu
+    QTest::addColumn<int>("element");            // the item's element in the open menu
+    QTest::addColumn<SelvanCommand>("command");
+    const QVector<SelvanZone> zones = SelvanZones(0, 0);
+    for (int i = 0; i < zones.size(); ++i)
+        QTest::addRow("zone %s", qPrintable(CommandWord(zones[i].command)))
+            << i << SelvanCommand::None << 0 << zones[i].command;
+    for (const QString& header : {MenuSelvan, MenuFotografije, MenuPomoc}) {
+        const SelvanMenu menu = SelvanMenuOf(header);
+        for (int i = 0; i < menu.items.size(); ++i) {
+            if (menu.items[i].command == SelvanCommand::None)
+                continue; // a separator
+            QTest::addRow("menu %s item %d %s", qPrintable(header), i + 1,
+                          qPrintable(CommandWord(menu.items[i].command)))
+                << -1 << MenuHeaderCommand(header) << i + 2 << menu.items[i].command;
+        }
+    }
+}
+} // namespace
+
+Q_DECLARE_METATYPE(SelvanCommand)
 
 void TstSelvanCommands::init()
 {
@@ -114,9 +193,21 @@ void TstSelvanCommands::init()
     EuroRate = 239.64f;
     Formats = {Format("9x13", 0.2f), Format("10x15", 0.25f), Format("13x18", 0.5f)};
     hookCalls_.clear();
-    Hooks().startCheckout = [this](frmSelvan&) { hookCalls_ << "checkout"; };
-    Hooks().showPriceList = [this](frmSelvan&) { hookCalls_ << "pricelist"; };
-    Hooks().showZoom = [this](frmSelvan&, const QString& path) { hookCalls_ << "zoom:" + FileNamePart(path); };
+    copiesSeen_.clear();
+    modalSeen_.clear();
+    auto copies = [](frmSelvan& w) { return w.table()->TextMatrix(1, ColCopies); };
+    Hooks().startCheckout = [this, copies](frmSelvan& w) {
+        hookCalls_ << "checkout";
+        copiesSeen_ = copies(w);
+    };
+    Hooks().showPriceList = [this, copies](frmSelvan& w) {
+        hookCalls_ << "pricelist";
+        copiesSeen_ = copies(w);
+    };
+    Hooks().showZoom = [this, copies](frmSelvan& w, const QString& path) {
+        hookCalls_ << "zoom:" + FileNamePart(path);
+        copiesSeen_ = copies(w);
+    };
     Hooks().openEditor = nullptr;
 }
 
@@ -201,7 +292,7 @@ void TstSelvanCommands::zoneTable()
     state.totalAboveZero = total;
     const int E = size.width() - 800, F = size.height() - 600;
     const int index = FindSelvanZone(point, E, F, state);
-    QCOMPARE(index < 0 ? QString() : SelvanZones(E, F)[index].tag, tag);
+    QCOMPARE(index < 0 ? QString() : CommandWord(SelvanZones(E, F)[index].command), tag);
 }
 
 void TstSelvanCommands::hoverButton_data()
@@ -735,6 +826,205 @@ void TstSelvanCommands::screenshotWithMenu()
     const QString out = QString::fromLocal8Bit(qgetenv("LUMORA_MENU_SCREENSHOT"));
     if (!out.isEmpty())
         QVERIFY(shot.save(out));
+}
+
+void TstSelvanCommands::setUpForCommand(frmSelvan& w, SelvanCommand command)
+{
+    addOrderLine(w);
+    const QString second = app_->file("IMG_0002.jpg");
+    WritePhoto(second);
+    QVERIFY(w.AddPhotoTile(second));
+    w.SelectTile(1);
+    QVERIFY(w.SaveOrderAs(app_->file("first.svo")));
+    QVERIFY(!w.table()->OrderChanged());
+    LabIniRefreshed = true;
+    if (command == SelvanCommand::AddPhotos) {
+        const QString third = app_->file("IMG_0003.jpg");
+        WritePhoto(third);
+        seams_->openAnswers << QStringList{third};
+    } else if (command == SelvanCommand::Open) {
+        QVERIFY(QFile::copy(app_->file("first.svo"), app_->file("copy.svo")));
+        seams_->openAnswers << QStringList{app_->file("copy.svo")};
+    } else if (command == SelvanCommand::Close) {
+        // Cancel keeps the program running (an ended test run would end every later event loop).
+        w.table()->setOrderChanged(true);
+        seams_->answers = {MsgResult::Cancel};
+    } else if (command == SelvanCommand::Save) {
+        QVERIFY(QFile::remove(app_->file("first.svo")));
+    }
+    seams_->saveAnswers << app_->file("second.svo");
+}
+
+void TstSelvanCommands::clickCommand(frmSelvan& w, int zone, SelvanCommand header, int element)
+{
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            modalSeen_ = QLatin1String(d->metaObject()->className());
+            d->reject();
+        }
+    });
+    closer.start();
+    if (zone >= 0) {
+        const SelvanZone z = SelvanZones(w.ExtraWidth(), w.ExtraHeight())[zone];
+        MoveOver(&w, QPoint((z.x1 + z.x2) / 2, (z.y1 + z.y2) / 2));
+        QVERIFY(w.hoverButton()->isVisible());
+        QCOMPARE(w.ButtonTag(), CommandWord(z.command));
+        QTest::mouseClick(w.hoverButton(), Qt::LeftButton);
+    } else {
+        if (!w.menuPanel()->isVisible())
+            w.ShowMenu(CommandWord(header));
+        QTest::mouseClick(w.menuElement(element), Qt::LeftButton);
+    }
+    closer.stop();
+}
+
+bool TstSelvanCommands::effectSeen(frmSelvan& w, const QString& effect) const
+{
+    if (effect.startsWith("menu at "))
+        return w.menuPanel()->isVisible() && w.menuPanel()->x() == effect.mid(8).toInt();
+    if (effect == "photo added")
+        return w.IsPictureLoaded(app_->file("IMG_0003.jpg"));
+    if (effect == "order emptied")
+        return w.table()->LineCount() == 0;
+    if (effect == "order opened")
+        return w.OrderFile() == app_->file("copy.svo") && w.table()->LineCount() == 1;
+    if (effect == "order saved") // to the order's own file, without asking
+        return QFile::exists(app_->file("first.svo")) && !seams_->saveAnswers.isEmpty();
+    if (effect == "order saved as")
+        return w.OrderFile() == app_->file("second.svo") && QFile::exists(app_->file("second.svo"));
+    if (effect == "all selected")
+        return w.thumbnail(1)->Selected() && w.thumbnail(2)->Selected();
+    if (effect == "selection cleared")
+        return !w.thumbnail(1)->Selected();
+    if (effect == "order tab")
+        return !w.PreviewMode();
+    if (effect == "preview tab")
+        return w.PreviewMode();
+    if (effect == "minimised")
+        return w.isMinimized();
+    if (effect == "full screen")
+        return w.size() != QSize(800, 600);
+    if (effect == "asked to save")
+        return seams_->messages.size() == 1 && seams_->messages[0].text == ReplaceNl(ResText(1058), NlMode::AnyCase);
+    if (effect == "help")
+        return seams_->opened == QStringList{ResText(998)};
+    if (effect == "frmProxy" || effect == "AboutBox")
+        return modalSeen_ == effect;
+    return hookCalls_ == QStringList{effect};
+}
+
+// Every hot zone and every menu item runs the command it names.
+void TstSelvanCommands::everyCommandRuns_data() { AddCommandRows(); }
+
+void TstSelvanCommands::everyCommandRuns()
+{
+    QFETCH(int, zone);
+    QFETCH(SelvanCommand, header);
+    QFETCH(int, element);
+    QFETCH(SelvanCommand, command);
+    const QString effect = EffectOf(command);
+    QVERIFY(!effect.isEmpty());
+    auto w = openWindow();
+    QVERIFY(w);
+    setUpForCommand(*w, command);
+    if (command == SelvanCommand::OrderTab)
+        w->ShowPreviewTab();
+    QVERIFY(!effectSeen(*w, effect));
+
+    clickCommand(*w, zone, header, element);
+
+    QVERIFY2(effectSeen(*w, effect), qPrintable(effect));
+    if (command != SelvanCommand::Close)
+        QVERIFY(seams_->messages.isEmpty());
+}
+
+// A copies number typed into the grid and not confirmed with Enter is
+// confirmed before any command reads or replaces the order.
+void TstSelvanCommands::pendingEditCommittedFirst_data()
+{
+    AddCommandRows();
+    const int none = -1;
+    QTest::newRow("window manager close") << none << SelvanCommand::None << int('w') << SelvanCommand::Close;
+    QTest::newRow("format bar") << none << SelvanCommand::None << int('f') << SelvanCommand::None;
+    QTest::newRow("format marker") << none << SelvanCommand::None << int('m') << SelvanCommand::None;
+    QTest::newRow("tile tick") << none << SelvanCommand::None << int('t') << SelvanCommand::None;
+    QTest::newRow("editor") << none << SelvanCommand::None << int('e') << SelvanCommand::None;
+    QTest::newRow("sorting") << none << SelvanCommand::None << int('s') << SelvanCommand::None;
+}
+
+void TstSelvanCommands::pendingEditCommittedFirst()
+{
+    QFETCH(int, zone);
+    QFETCH(SelvanCommand, header);
+    QFETCH(int, element);
+    QFETCH(SelvanCommand, command);
+    WarnLowResolution = false;
+    auto w = openWindow();
+    QVERIFY(w);
+    setUpForCommand(*w, command);
+    const QString photo = app_->file("IMG_0001.jpg");
+    if (element == 'm')
+        w->table()->Naroci(photo, 2, 1); // a second format, so its marker shows
+    w->table()->setOrderChanged(false);
+    QStringList editorSaw;
+    Hooks().openEditor = [&editorSaw](frmSelvan& win, int) { editorSaw << win.table()->TextMatrix(1, ColCopies); };
+    // The order and close commands ask about the changed order: Cancel.
+    seams_->answers = {MsgResult::Cancel};
+    if (zone < 0 && header != SelvanCommand::None)
+        w->ShowMenu(CommandWord(header));
+
+    OrderGrid* grid = w->grid();
+    grid->setCurrentIndex(grid->cellIndex(1, ColCopies));
+    QTest::keyClick(grid, Qt::Key_5);
+    QVERIFY(grid->editor()->isVisible());
+    QCOMPARE(grid->editor()->text(), QStringLiteral("5"));
+    QCOMPARE(w->table()->TextMatrix(1, ColCopies), QStringLiteral("2"));
+    if (command == SelvanCommand::OrderTab)
+        w->ShowPreviewTab();
+
+    if (zone >= 0 || header != SelvanCommand::None) {
+        clickCommand(*w, zone, header, element);
+    } else if (element == 'w') {
+        w->close();
+    } else if (element == 'f') {
+        FormatPanel* bar = w->formatPanel();
+        const QPoint cell = FormatCellPos(2, bar->width(), w->FirstRowLastFormat()) + QPoint(5, 5);
+        MoveOver(bar, cell);
+        QVERIFY(bar->hoverButton()->isVisible());
+        QTest::mouseClick(bar->hoverButton(), Qt::LeftButton);
+        QVERIFY(w->table()->OrderLineExists(photo, "13x18"));
+    } else if (element == 'm') {
+        QVERIFY(w->formatPanel()->marker(2)->isVisible());
+        QTest::mouseClick(w->formatPanel()->marker(2), Qt::LeftButton);
+        QVERIFY(!w->table()->OrderLineExists(photo, "13x18"));
+    } else if (element == 't') {
+        w->thumbnail(2)->setChkValue(1);
+        QCOMPARE(w->table()->LineCount(), 2);
+    } else if (element == 'e') {
+        w->OpenEditorAt(1);
+        QCOMPARE(editorSaw, QStringList{"5"});
+    } else if (element == 's') {
+        QHeaderView* head = grid->horizontalHeader();
+        QTest::mouseClick(head->viewport(), Qt::LeftButton, {},
+                          QPoint(head->sectionViewportPosition(ColFileName) + 5, head->height() / 2));
+    }
+
+    QVERIFY(!grid->editor()->isVisible());
+    int row = 1;
+    while (row < w->table()->ZapStev() && w->table()->Line(row).format != "10x15")
+        ++row;
+    QCOMPARE(w->table()->TextMatrix(row, ColCopies), QStringLiteral("5"));
+    if (!copiesSeen_.isEmpty())
+        QCOMPARE(copiesSeen_, QStringLiteral("5"));
+    // Commands that replace the order or end the program now see a changed order.
+    const bool asks = command == SelvanCommand::New || command == SelvanCommand::Open
+        || command == SelvanCommand::Close;
+    QCOMPARE(!seams_->messages.isEmpty() && seams_->messages.first().text == ReplaceNl(ResText(1058), NlMode::AnyCase),
+             asks);
+    if (command == SelvanCommand::Save || command == SelvanCommand::SaveAs)
+        QVERIFY(!w->table()->OrderChanged());
 }
 
 QTEST_MAIN(TstSelvanCommands)
