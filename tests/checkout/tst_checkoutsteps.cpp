@@ -518,6 +518,8 @@ private slots:
             found = found || (l->isVisible() && l->text() == ResText(1321));
         QVERIFY(found);
         QVERIFY(!ResText(1321).isEmpty());
+        if (qEnvironmentVariableIsSet("LUMORA_SHOTS"))
+            QVERIFY(d.grab().save(qEnvironmentVariable("LUMORA_SHOTS") + "/other_address.png"));
     }
 
     void otherAddressDialog_data()

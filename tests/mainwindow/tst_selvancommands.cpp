@@ -92,6 +92,8 @@ private slots:
     void bannerLink();
     void send_data();
     void send();
+    void sendInEveryLocale_data();
+    void sendInEveryLocale();
     void menus_data();
     void menus();
     void menuSwitching();
@@ -569,6 +571,31 @@ void TstSelvanCommands::send()
         QCOMPARE(ReadFileBytes(app_->file("config.ini")), config);
         QCOMPARE(Formats.size(), 3);
     }
+}
+
+void TstSelvanCommands::sendInEveryLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const char* name : {"en_US", "de_DE", "ar_EG", "fa_IR", "bn_BD", "mr_IN", "my_MM"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// The total shown in the locale's own digits still counts as above zero:
+// the send zone shows and Send starts the checkout.
+void TstSelvanCommands::sendInEveryLocale()
+{
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    LabIniRefreshed = true;
+    auto w = openWindow();
+    QVERIFY(w);
+    addOrderLine(*w);
+    const SelvanZone send = SelvanZones(0, 0).last();
+    QCOMPARE(send.command, SelvanCommand::Send);
+    MoveOver(w.get(), QPoint(send.x1 + 5, send.y1 + 5));
+    QVERIFY(w->hoverButton()->isVisible());
+    QTest::mouseClick(w->hoverButton(), Qt::LeftButton);
+    QCOMPARE(hookCalls_, QStringList{"checkout"});
 }
 
 void TstSelvanCommands::menus_data()
