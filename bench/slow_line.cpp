@@ -22,8 +22,6 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const qint64 kb = argc > 1 ? QByteArray(argv[1]).toLongLong() : 2048;
     const int replyMs = argc > 2 ? QByteArray(argv[2]).toInt() : 60000;
-    if (qEnvironmentVariableIsEmpty("LUMORA_SOURCE_DIR"))
-        qputenv("LUMORA_SOURCE_DIR", LUMORA_SOURCE_DIR);
     QTemporaryDir tmp;
     QFile f(tmp.filePath("f.bin"));
     if (!f.open(QIODevice::WriteOnly))

@@ -1,4 +1,6 @@
-# One helper adds a Qt Test executable and registers it with CTest.
+# One helper adds a Qt Test executable and registers it with CTest. CTest gives
+# it no environment but QT_QPA_PLATFORM, as when it runs alone: the paths it
+# needs are compiled into lumora_testsupport (tests/CMakeLists.txt).
 #   lumora_add_test(NAME tst_x SOURCES a.cpp LIBS lumora_core [LABELS net])
 function(lumora_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -9,7 +11,7 @@ function(lumora_add_test)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};LUMORA_APP_DIR=${LUMORA_APP_DIR};LUMORA_BINARY_DIR=${CMAKE_BINARY_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     TIMEOUT ${T_TIMEOUT})
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")

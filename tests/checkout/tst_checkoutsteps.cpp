@@ -131,6 +131,7 @@ class TstCheckoutSteps : public QObject {
     }
 
 private slots:
+    void initTestCase() { LUMORA_REQUIRE_BUILT_APP(); }
     void init()
     {
         ResetGlobals();

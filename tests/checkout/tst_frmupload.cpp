@@ -212,7 +212,11 @@ class TstFrmUpload : public QObject {
     }
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void initTestCase()
+    {
+        LUMORA_REQUIRE_BUILT_APP();
+        QLocale::setDefault(QLocale::c());
+    }
 
     void init()
     {

@@ -77,6 +77,7 @@ class TstLogin : public QObject {
     }
 
 private slots:
+    void initTestCase() { LUMORA_REQUIRE_BUILT_APP(); }
     void init()
     {
         ResetGlobals();

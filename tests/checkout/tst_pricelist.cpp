@@ -55,6 +55,7 @@ class TstPriceList : public QObject {
     }
 
 private slots:
+    void initTestCase() { LUMORA_REQUIRE_BUILT_APP(); }
     void init()
     {
         ResetGlobals();

@@ -106,6 +106,7 @@ class TstSummary : public QObject {
     }
 
 private slots:
+    void initTestCase() { LUMORA_REQUIRE_BUILT_APP(); }
     void init()
     {
         ResetGlobals();

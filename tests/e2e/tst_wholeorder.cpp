@@ -262,7 +262,11 @@ QStringList TableLines(const OrderTable& t)
 class TstWholeOrder : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void initTestCase()
+    {
+        LUMORA_REQUIRE_BUILT_APP();
+        QLocale::setDefault(QLocale::c());
+    }
     void cleanup()
     {
         SetFirstWindows({}, {});

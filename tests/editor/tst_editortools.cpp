@@ -63,7 +63,7 @@ QRect Inked(const QImage& now, const QImage& before)
 
 void SaveShot(QWidget* w, const QString& name)
 {
-    const QString out = qEnvironmentVariable("LUMORA_BINARY_DIR", QDir::tempPath()) + "/" + name;
+    const QString out = BuildDir() + "/" + name;
     QVERIFY(w->grab().toImage().save(out));
 }
 
@@ -83,6 +83,7 @@ int DarkPixels(const QImage& image)
 class TstEditorTools : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { LUMORA_REQUIRE_BUILT_APP(); }
     void init();
     void cleanup();
 

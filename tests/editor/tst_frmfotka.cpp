@@ -71,6 +71,7 @@ int CropX(const QString& viewCrop) { return viewCrop.section(',', 0, 0).toInt();
 class TstFrmFotka : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { LUMORA_REQUIRE_BUILT_APP(); }
     void init();
     void cleanup();
 
@@ -1023,7 +1024,7 @@ void TstFrmFotka::screenshot()
     MoveMouse(e, QPoint(600, 530));
     const QImage shot = e->grab().toImage();
     QCOMPARE(shot.size(), QSize(750, 550));
-    const QString out = qEnvironmentVariable("LUMORA_BINARY_DIR", QDir::tempPath()) + "/frmfotka.png";
+    const QString out = BuildDir() + "/frmfotka.png";
     QVERIFY(shot.save(out));
 }
 

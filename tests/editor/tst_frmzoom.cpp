@@ -46,6 +46,7 @@ void SetInnerArea(frmZoom& z, QSize inner)
 class TstFrmZoom : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { LUMORA_REQUIRE_BUILT_APP(); }
     void init();
     void cleanup();
     void opensAtHalfSizeCentred();
@@ -301,7 +302,7 @@ void TstFrmZoom::screenshot()
     frmZoom& z = Open(big_);
     z.resize(520, 400);
     z.cmbZoom->setCurrentIndex(3);
-    const QString out = qEnvironmentVariable("LUMORA_BINARY_DIR", QDir::tempPath()) + "/frmzoom.png";
+    const QString out = BuildDir() + "/frmzoom.png";
     QVERIFY(z.grab().toImage().save(out));
 }
 

@@ -61,6 +61,7 @@ public:
     TstFrmSelvan() : SelvanFixture(QSize(1024, 768)) {}
 
 private slots:
+    void initTestCase() { LUMORA_REQUIRE_BUILT_APP(); }
     void init();
     void cleanup();
 

@@ -80,6 +80,7 @@ QStringList AllFiles(const QString& root)
 class TstOrderContainer : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { LUMORA_REQUIRE_BUILT_APP(); }
     void init();
     void cleanup();
 

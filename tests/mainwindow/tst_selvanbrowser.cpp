@@ -68,6 +68,7 @@ public:
     TstSelvanBrowser() : SelvanFixture(QSize(800, 600)) {}
 
 private slots:
+    void initTestCase() { LUMORA_REQUIRE_BUILT_APP(); }
     void init();
     void cleanup();
 

@@ -75,6 +75,7 @@ public:
     TstSelvanCommands() : SelvanFixture(QSize(800, 600)) {}
 
 private slots:
+    void initTestCase() { LUMORA_REQUIRE_BUILT_APP(); }
     void init();
     void cleanup();
 

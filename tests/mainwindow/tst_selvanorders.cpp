@@ -106,6 +106,7 @@ QByteArray MakeContainer(const QList<QPair<QByteArray, QByteArray>>& files)
 class TstSelvanOrders : public QObject, public SelvanFixture {
     Q_OBJECT
 private slots:
+    void initTestCase() { LUMORA_REQUIRE_BUILT_APP(); }
     void init();
     void cleanup();
 

@@ -43,6 +43,7 @@ public:
     TstSelvanTabs() : SelvanFixture(QSize(800, 600)) {}
 
 private slots:
+    void initTestCase() { LUMORA_REQUIRE_BUILT_APP(); }
     void init();
     void cleanup();
 

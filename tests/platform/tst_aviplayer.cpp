@@ -69,6 +69,7 @@ QByteArray DibClip(const QList<QRgb>& colours)
 class TstAviPlayer : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { LUMORA_REQUIRE_BUILT_APP(); }
     void shippedHeader_data();
     void shippedHeader();
     void damagedClipRefused_data();

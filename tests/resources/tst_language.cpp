@@ -72,7 +72,7 @@ bool SizeFits(const Picture& p, QSize s)
 // kind/id -> size, as the generator recorded what it put into the library.
 QMap<QString, QSize> ReadManifest(bool* ok)
 {
-    QFile f(QString::fromLocal8Bit(qgetenv("LUMORA_BINARY_DIR")) + QStringLiteral("/resources/manifest.tsv"));
+    QFile f(BuildDir() + QStringLiteral("/resources/manifest.tsv"));
     QMap<QString, QSize> m;
     *ok = f.open(QIODevice::ReadOnly);
     for (const QByteArray& line : f.readAll().split('\n')) {
@@ -96,6 +96,7 @@ bool IsColourNumber(const QString& t)
 class TstLanguage : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { LUMORA_REQUIRE_BUILT_APP(); }
     void manifestHoldsEveryId();
     void specialTexts_data();
     void specialTexts();

@@ -10,7 +10,12 @@ FtpTestServer::FtpTestServer(const QStringList& extraArgs, const QString& user, 
     : user_(user), password_(password)
 {
     QDir(dir_.path()).mkpath(QStringLiteral("root"));
-    QStringList args{SourceDir() + QStringLiteral("/tools/lab/ftpserver.py"),
+    const QString script = SourceDir() + QStringLiteral("/tools/lab/ftpserver.py");
+    if (!QFile::exists(script)) {
+        stderr_ = QStringLiteral("the lab's FTP server %1 is missing\n").arg(script).toUtf8();
+        return;
+    }
+    QStringList args{script,
                      QStringLiteral("--root"), root(),
                      QStringLiteral("--user"), user,
                      QStringLiteral("--password"), password,

@@ -7,7 +7,12 @@
 
 LocalLab::LocalLab(const QStringList& extraArgs)
 {
-    QStringList args{SourceDir() + QStringLiteral("/tools/lab/webservice.py"),
+    const QString script = SourceDir() + QStringLiteral("/tools/lab/webservice.py");
+    if (!QFile::exists(script)) {
+        error_ = QStringLiteral("the lab's web service %1 is missing").arg(script);
+        return;
+    }
+    QStringList args{script,
                      QStringLiteral("--port"), QStringLiteral("0"),
                      QStringLiteral("--log"), dir_.filePath(QStringLiteral("web.log")),
                      QStringLiteral("--data"), dataDir()};

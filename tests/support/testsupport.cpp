@@ -38,8 +38,30 @@ QDateTime TestSeams::now() { return fixedNow.isValid() ? fixedNow : QDateTime::c
 
 qint64 TestSeams::tickMs() { return tick; }
 
-QString BuiltAppDir() { return QString::fromLocal8Bit(qgetenv("LUMORA_APP_DIR")); }
-QString SourceDir() { return QString::fromLocal8Bit(qgetenv("LUMORA_SOURCE_DIR")); }
+namespace {
+QString EnvOr(const char* name, const char* built)
+{
+    const QString set = qEnvironmentVariable(name);
+    return set.isEmpty() ? QString::fromUtf8(built) : set;
+}
+} // namespace
+
+QString BuiltAppDir() { return EnvOr("LUMORA_APP_DIR", LUMORA_APP_DIR); }
+QString SourceDir() { return EnvOr("LUMORA_SOURCE_DIR", LUMORA_SOURCE_DIR); }
+QString BuildDir() { return EnvOr("LUMORA_BINARY_DIR", LUMORA_BINARY_DIR); }
+
+QString BuiltAppMissing()
+{
+    QStringList missing;
+    for (const char* name : {"Language.dll", "config.ini", "splash.jpg", "header.bmp"})
+        if (!QFileInfo::exists(QDir(BuiltAppDir()).filePath(QLatin1String(name))))
+            missing << QLatin1String(name);
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("the built program folder %1 lacks %2: build the target lumora_resources "
+                          "(or point LUMORA_APP_DIR at a built program folder)")
+        .arg(BuiltAppDir(), missing.join(QStringLiteral(", ")));
+}
 
 TempAppDir::TempAppDir(bool withResources)
 {

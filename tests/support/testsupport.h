@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QTest>
 #include <QTimer>
 #include <QTemporaryDir>
 
@@ -51,9 +52,25 @@ private:
     QTemporaryDir dir_;
 };
 
-// Folder of the built program (LUMORA_APP_DIR) and of the sources.
+// Folders of the built program, of the sources and of the build. Each is
+// the build's own, compiled in; the environment variable of the same name
+// (LUMORA_APP_DIR, LUMORA_SOURCE_DIR, LUMORA_BINARY_DIR) overrides it.
 QString BuiltAppDir();
 QString SourceDir();
+QString BuildDir();
+
+// Empty when the built program folder holds the shipped files that
+// TempAppDir(true) copies; otherwise a message naming what is missing.
+QString BuiltAppMissing();
+
+// For initTestCase() (or a fixture's init) of a test that needs the built
+// program folder: without it the test fails with a message naming what is
+// missing, instead of ending in an uncaught ProgramEnd when the texts fail to load.
+#define LUMORA_REQUIRE_BUILT_APP()                                                                          \
+    do {                                                                                                    \
+        const QString missing_ = BuiltAppMissing();                                                        \
+        QVERIFY2(missing_.isEmpty(), qPrintable(missing_));                                                 \
+    } while (false)
 
 // A file's bytes; empty when it cannot be read.
 QByteArray ReadFileBytes(const QString& path);
