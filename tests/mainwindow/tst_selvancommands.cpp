@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -159,11 +158,6 @@ QString EffectOf(SelvanCommand c)
     return QString();
 }
 
-SelvanCommand MenuHeaderCommand(const QString& header)
-{
-    return CommandOfWord(header);
-}
-
 // One row per hot zone and one per menu item, each with its command.
 void AddCommandRows()
 {
@@ -182,7 +176,7 @@ void AddCommandRows()
                 continue; // a separator
             QTest::addRow("menu %s item %d %s", qPrintable(header), i + 1,
                           qPrintable(CommandWord(menu.items[i].command)))
-                << -1 << MenuHeaderCommand(header) << i + 2 << menu.items[i].command;
+                << -1 << CommandOfWord(header) << i + 2 << menu.items[i].command;
         }
     }
 }
