@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <thread>
 #include <vector>
 
@@ -13,22 +12,53 @@ namespace {
 using Table = std::array<uint8_t, 256>;
 
 int Limit(int v, int lo, int hi) { return std::clamp(v, lo, hi); }
-uint8_t Byte(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
 
-// A working copy in a 32-bit format whose pixels can be read and written as QRgb.
-// Detached here, once: scanLine() on a shared image would detach from every
-// helper thread at the same time.
-QImage Working(const QImage& image)
+// std::lround limited to 0 ... 255, without a library call per channel.
+inline uint8_t Byte(double v)
 {
-    QImage out = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    out.bits();
-    return out;
+    if (!(v > 0))
+        return 0;
+    if (v >= 255)
+        return 255;
+    const int whole = int(v);
+    return uint8_t(v - whole >= 0.5 ? whole + 1 : whole);
 }
 
-// Runs body(firstRow, endRow) over bands of rows, on helper threads for large pictures.
-void ForRows(int height, qint64 pixels, const std::function<void(int, int)>& body)
+// The format the adjustments work in: 32-bit pixels readable as QRgb.
+QImage::Format WorkFormat(const QImage& image)
 {
-    const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    return image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+}
+
+QImage Source(const QImage& image)
+{
+    const QImage::Format f = WorkFormat(image);
+    return image.format() == f ? image : image.convertToFormat(f);
+}
+
+// The result's picture: the caller's spare one when it fits and is not shared.
+QImage Output(const QImage& src, QImage&& reuse)
+{
+    if (reuse.isDetached() && reuse.size() == src.size() && reuse.format() == src.format())
+        return std::move(reuse);
+    return QImage(src.size(), src.format());
+}
+
+// Rows read and written through plain pointers taken once: scanLine() on
+// the helper threads would run QImage's detach bookkeeping on each of them.
+struct Rows {
+    uchar* bits;
+    qsizetype stride;
+    QRgb* operator[](int y) const { return reinterpret_cast<QRgb*>(bits + y * stride); }
+};
+Rows ReadRows(const QImage& image) { return {const_cast<uchar*>(image.constBits()), image.bytesPerLine()}; }
+Rows WriteRows(QImage& image) { return {image.bits(), image.bytesPerLine()}; }
+
+// Runs body(firstRow, endRow) over bands of rows, on helper threads for large pictures.
+template <typename Body>
+void ForRows(int height, qint64 pixels, const Body& body)
+{
+    const unsigned cores = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
     const int bands = pixels < 512 * 512 ? 1 : int(std::min<unsigned>(cores, unsigned(height)));
     if (bands <= 1) {
         body(0, height);
@@ -37,22 +67,28 @@ void ForRows(int height, qint64 pixels, const std::function<void(int, int)>& bod
     std::vector<std::thread> workers;
     const int step = (height + bands - 1) / bands;
     for (int y = step; y < height; y += step)
-        workers.emplace_back(body, y, std::min(height, y + step));
+        workers.emplace_back([&body, y, end = std::min(height, y + step)] { body(y, end); });
     body(0, std::min(height, step));
     for (std::thread& t : workers)
         t.join();
 }
 
-QImage ApplyTables(const QImage& image, const Table& r, const Table& g, const Table& b)
+QImage ApplyTables(const QImage& image, const Table& r, const Table& g, const Table& b, QImage&& reuse)
 {
-    QImage out = Working(image);
-    const int w = out.width();
-    ForRows(out.height(), qint64(w) * out.height(), [&](int y0, int y1) {
+    const QImage src = Source(image);
+    QImage out = Output(src, std::move(reuse));
+    if (out.isNull())
+        return out;
+    const int w = src.width();
+    const Rows in = ReadRows(src), to = WriteRows(out);
+    ForRows(src.height(), qint64(w) * src.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+            const QRgb* s = in[y];
+            QRgb* d = to[y];
             for (int x = 0; x < w; ++x) {
-                const QRgb p = line[x];
-                line[x] = qRgba(r[qRed(p)], g[qGreen(p)], b[qBlue(p)], qAlpha(p));
+                const QRgb p = s[x];
+                d[x] = (p & 0xFF000000u) | (QRgb(r[(p >> 16) & 0xFF]) << 16) | (QRgb(g[(p >> 8) & 0xFF]) << 8) |
+                       b[p & 0xFF];
             }
         }
     });
@@ -68,10 +104,20 @@ Table ShiftTable(int amount)
     return t;
 }
 
-// RGB (0..1) to hue (0..360), saturation and lightness (0..1), and back.
-void ToHsl(double r, double g, double b, double& h, double& s, double& l)
+Table ContrastTable(int amount)
 {
-    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const double c = Limit(amount, -100, 100) * 2.55;
+    const double factor = 259 * (c + 255) / (255 * (259 - c));
+    Table t{};
+    for (int v = 0; v < 256; ++v)
+        t[v] = Byte(128 + factor * (v - 128));
+    return t;
+}
+
+// RGB (0..1) to hue (0..360), saturation and lightness (0..1), and back.
+inline void ToHsl(double r, double g, double b, double& h, double& s, double& l)
+{
+    const double mx = std::max(std::max(r, g), b), mn = std::min(std::min(r, g), b);
     l = (mx + mn) / 2;
     const double d = mx - mn;
     if (d <= 0) {
@@ -88,7 +134,7 @@ void ToHsl(double r, double g, double b, double& h, double& s, double& l)
     h *= 60;
 }
 
-double HueChannel(double p, double q, double t)
+inline double HueChannel(double p, double q, double t)
 {
     if (t < 0)
         t += 1;
@@ -103,7 +149,7 @@ double HueChannel(double p, double q, double t)
     return p;
 }
 
-void FromHsl(double h, double s, double l, double& r, double& g, double& b)
+inline void FromHsl(double h, double s, double l, double& r, double& g, double& b)
 {
     if (s <= 0) {
         r = g = b = l;
@@ -117,67 +163,138 @@ void FromHsl(double h, double s, double l, double& r, double& g, double& b)
     b = HueChannel(p, q, t - 1.0 / 3);
 }
 
-// Each channel of `out` from the pixel and the mean of its 3 x 3
-// neighbourhood (edges repeat the border pixels).
-QImage Neighbourhood(const QImage& image, const std::function<double(double, double)>& mix)
+// fmod(x, 360) for 0 <= x < 1080; both subtractions are exact.
+inline double Wrap360(double x) { return x >= 720 ? x - 720 : x >= 360 ? x - 360 : x; }
+
+// Each channel of a pixel mixed with the sum of its 3 x 3 neighbourhood:
+// v + k (v - sum / 9) (k < 0 softens). Large pictures look the result up in
+// a table over (v, sum) built with the same arithmetic.
+class NeighbourMix {
+public:
+    static constexpr int Sums = 9 * 255 + 1;
+    NeighbourMix(double k, bool tabled) : k_(k)
+    {
+        if (!tabled)
+            return;
+        table_.resize(size_t(256) * Sums);
+        for (int v = 0; v < 256; ++v)
+            for (int sum = 0; sum < Sums; ++sum)
+                table_[size_t(v) * Sums + sum] = Compute(v, sum);
+    }
+    uint8_t operator()(int v, int sum) const
+    {
+        return table_.empty() ? Compute(v, sum) : table_[size_t(v) * Sums + sum];
+    }
+
+private:
+    uint8_t Compute(int v, int sum) const { return Byte(double(v) + k_ * (double(v) - sum / 9.0)); }
+    double k_;
+    std::vector<uint8_t> table_;
+};
+
+// One row of a 3 x 3 neighbourhood filter from the rows above, at and below
+// (the caller repeats edge rows; edge columns repeat here). Red and blue
+// are summed side by side in one word: their sums stay below 2^16.
+void FilterRow(const QRgb* up, const QRgb* mid, const QRgb* down, QRgb* out, int w, const NeighbourMix& mix,
+               uint32_t* colRB, uint32_t* colG)
 {
-    const QImage in = Working(image);
-    QImage out(in.size(), in.format());
-    const int w = in.width(), h = in.height();
+    for (int x = 0; x < w; ++x) {
+        colRB[x] = (up[x] & 0xFF00FFu) + (mid[x] & 0xFF00FFu) + (down[x] & 0xFF00FFu);
+        colG[x] = ((up[x] >> 8) & 0xFF) + ((mid[x] >> 8) & 0xFF) + ((down[x] >> 8) & 0xFF);
+    }
+    for (int x = 0; x < w; ++x) {
+        const int xl = x > 0 ? x - 1 : 0, xr = x < w - 1 ? x + 1 : w - 1;
+        const uint32_t rb = colRB[xl] + colRB[x] + colRB[xr];
+        const uint32_t g = colG[xl] + colG[x] + colG[xr];
+        const QRgb p = mid[x];
+        out[x] = (p & 0xFF000000u) | (QRgb(mix(int((p >> 16) & 0xFF), int(rb >> 16))) << 16) |
+                 (QRgb(mix(int((p >> 8) & 0xFF), int(g))) << 8) | mix(int(p & 0xFF), int(rb & 0xFFFF));
+    }
+}
+
+constexpr qint64 TablePixels = 1 << 20; // below this a table costs more than it saves
+
+// Sharpen factor 2 (s - 1) / 9 and soften factor (s - 1) / 9, as mixes.
+double SharpenFactor(int s) { return 2.0 * (s - 1) / 9; }
+double SoftenFactor(int s) { return -(double(s - 1) / 9); }
+
+// One or two neighbourhood filters one after the other; the second works
+// from a ring of three rows of the first's result instead of a whole picture.
+QImage Neighbourhood(const QImage& image, const NeighbourMix* first, const NeighbourMix* second, QImage&& reuse)
+{
+    const QImage src = Source(image);
+    QImage out = Output(src, std::move(reuse));
+    if (out.isNull())
+        return out;
+    const int w = src.width(), h = src.height();
+    const Rows in = ReadRows(src), to = WriteRows(out);
+    auto row = [h](int y) { return std::clamp(y, 0, h - 1); };
     ForRows(h, qint64(w) * h, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const QRgb* rows[3] = {reinterpret_cast<const QRgb*>(in.constScanLine(std::max(0, y - 1))),
-                                   reinterpret_cast<const QRgb*>(in.constScanLine(y)),
-                                   reinterpret_cast<const QRgb*>(in.constScanLine(std::min(h - 1, y + 1)))};
-            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-            for (int x = 0; x < w; ++x) {
-                const int xs[3] = {std::max(0, x - 1), x, std::min(w - 1, x + 1)};
-                int sr = 0, sg = 0, sb = 0;
-                for (const QRgb* row : rows)
-                    for (int xi : xs) {
-                        sr += qRed(row[xi]);
-                        sg += qGreen(row[xi]);
-                        sb += qBlue(row[xi]);
-                    }
-                const QRgb p = rows[1][x];
-                line[x] = qRgba(Byte(mix(qRed(p), sr / 9.0)), Byte(mix(qGreen(p), sg / 9.0)),
-                                Byte(mix(qBlue(p), sb / 9.0)), qAlpha(p));
+        std::vector<uint32_t> colRB(w), colG(w);
+        if (!second) {
+            for (int y = y0; y < y1; ++y)
+                FilterRow(in[row(y - 1)], in[y], in[row(y + 1)], to[y], w, *first, colRB.data(), colG.data());
+            return;
+        }
+        std::vector<QRgb> ring(size_t(3) * w);
+        int ringRow[3] = {-1, -1, -1};
+        auto firstPass = [&](int j) -> const QRgb* {
+            j = row(j);
+            QRgb* slot = ring.data() + size_t(j % 3) * w;
+            if (ringRow[j % 3] != j) {
+                FilterRow(in[row(j - 1)], in[j], in[row(j + 1)], slot, w, *first, colRB.data(), colG.data());
+                ringRow[j % 3] = j;
             }
+            return slot;
+        };
+        for (int y = y0; y < y1; ++y) {
+            const QRgb* up = firstPass(y - 1);
+            const QRgb* mid = firstPass(y);
+            const QRgb* down = firstPass(y + 1);
+            FilterRow(up, mid, down, to[y], w, *second, colRB.data(), colG.data());
         }
     });
     return out;
 }
 } // namespace
 
-QImage AdjustColourBalance(const QImage& image, int red, int green, int blue)
+QImage AdjustColourBalance(const QImage& image, int red, int green, int blue, QImage reuse)
 {
     if (image.isNull() || (red == 0 && green == 0 && blue == 0))
         return image;
-    return ApplyTables(image, ShiftTable(red), ShiftTable(green), ShiftTable(blue));
+    return ApplyTables(image, ShiftTable(red), ShiftTable(green), ShiftTable(blue), std::move(reuse));
 }
 
-QImage AdjustHueSatLight(const QImage& image, int hue, int saturation, int lightness)
+QImage AdjustHueSatLight(const QImage& image, int hue, int saturation, int lightness, QImage reuse)
 {
     if (image.isNull() || (hue == 0 && saturation == 0 && lightness == 0))
         return image;
     const double turn = Limit(hue, -100, 100) * 1.8;
     const double satScale = 1 + Limit(saturation, -100, 100) / 100.0;
     const double light = Limit(lightness, -100, 100) / 100.0;
-    QImage out = Working(image);
-    const int w = out.width();
-    ForRows(out.height(), qint64(w) * out.height(), [&](int y0, int y1) {
+    std::array<double, 256> unit{};
+    for (int v = 0; v < 256; ++v)
+        unit[v] = v / 255.0;
+    const QImage src = Source(image);
+    QImage out = Output(src, std::move(reuse));
+    if (out.isNull())
+        return out;
+    const int w = src.width();
+    const Rows in = ReadRows(src), to = WriteRows(out);
+    ForRows(src.height(), qint64(w) * src.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+            const QRgb* s = in[y];
+            QRgb* d = to[y];
             for (int x = 0; x < w; ++x) {
-                const QRgb p = line[x];
-                double h, s, l;
-                ToHsl(qRed(p) / 255.0, qGreen(p) / 255.0, qBlue(p) / 255.0, h, s, l);
-                h = std::fmod(h + turn + 360, 360);
-                s = std::clamp(s * satScale, 0.0, 1.0);
-                l = light >= 0 ? l + (1 - l) * light : l * (1 + light);
+                const QRgb p = s[x];
+                double hh, ss, ll;
+                ToHsl(unit[qRed(p)], unit[qGreen(p)], unit[qBlue(p)], hh, ss, ll);
+                hh = Wrap360(hh + turn + 360);
+                ss = std::clamp(ss * satScale, 0.0, 1.0);
+                ll = light >= 0 ? ll + (1 - ll) * light : ll * (1 + light);
                 double r, g, b;
-                FromHsl(h, s, l, r, g, b);
-                line[x] = qRgba(Byte(r * 255), Byte(g * 255), Byte(b * 255), qAlpha(p));
+                FromHsl(hh, ss, ll, r, g, b);
+                d[x] = (p & 0xFF000000u) | (QRgb(Byte(r * 255)) << 16) | (QRgb(Byte(g * 255)) << 8) | Byte(b * 255);
             }
         }
     });
@@ -189,37 +306,52 @@ QImage AdjustBrightness(const QImage& image, int amount)
     if (image.isNull() || amount == 0)
         return image;
     const Table t = ShiftTable(amount);
-    return ApplyTables(image, t, t, t);
+    return ApplyTables(image, t, t, t, {});
 }
 
 QImage AdjustContrast(const QImage& image, int amount)
 {
     if (image.isNull() || amount == 0)
         return image;
-    const double c = Limit(amount, -100, 100) * 2.55;
-    const double factor = 259 * (c + 255) / (255 * (259 - c));
+    const Table t = ContrastTable(amount);
+    return ApplyTables(image, t, t, t, {});
+}
+
+QImage AdjustBrightnessContrast(const QImage& image, int brightness, int contrast, QImage reuse)
+{
+    if (image.isNull() || (brightness == 0 && contrast == 0))
+        return image;
+    const Table shift = ShiftTable(brightness);
+    const Table spread = contrast == 0 ? ShiftTable(0) : ContrastTable(contrast);
     Table t{};
     for (int v = 0; v < 256; ++v)
-        t[v] = Byte(128 + factor * (v - 128));
-    return ApplyTables(image, t, t, t);
+        t[v] = spread[shift[v]];
+    return ApplyTables(image, t, t, t, std::move(reuse));
 }
 
 QImage SharpenImage(const QImage& image, int strength)
 {
-    const int s = Limit(strength, 1, 10);
-    if (image.isNull() || s == 1)
-        return image;
-    const double k = 2.0 * (s - 1) / 9;
-    return Neighbourhood(image, [k](double v, double mean) { return v + k * (v - mean); });
+    return SharpenSoften(image, strength, 1);
 }
 
 QImage SoftenImage(const QImage& image, int strength)
 {
-    const int s = Limit(strength, 1, 10);
-    if (image.isNull() || s == 1)
+    return SharpenSoften(image, 1, strength);
+}
+
+QImage SharpenSoften(const QImage& image, int sharpen, int soften, QImage reuse)
+{
+    const int sh = Limit(sharpen, 1, 10), so = Limit(soften, 1, 10);
+    if (image.isNull() || (sh == 1 && so == 1))
         return image;
-    const double k = double(s - 1) / 9;
-    return Neighbourhood(image, [k](double v, double mean) { return v + k * (mean - v); });
+    const bool tabled = qint64(image.width()) * image.height() >= TablePixels;
+    const NeighbourMix sharp(SharpenFactor(sh), tabled && sh > 1);
+    const NeighbourMix soft(SoftenFactor(so), tabled && so > 1);
+    if (sh == 1)
+        return Neighbourhood(image, &soft, nullptr, std::move(reuse));
+    if (so == 1)
+        return Neighbourhood(image, &sharp, nullptr, std::move(reuse));
+    return Neighbourhood(image, &sharp, &soft, std::move(reuse));
 }
 
 QFont FontAtScreenScale(QFont font, double pointSize, double dpi)
@@ -236,7 +368,7 @@ QImage DrawTextOnImage(const QImage& image, QPoint topLeft, const QString& text,
     QImage out = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
                          image.format() == QImage::Format_ARGB32_Premultiplied
                      ? image.copy()
-                     : Working(image);
+                     : image.convertToFormat(WorkFormat(image));
     QPainter p(&out);
     p.setFont(font);
     p.setPen(colour);

@@ -1,3 +1,4 @@
+#include "adjustreference.h"
 #include "exifdate.h"
 #include "exiffixture.h"
 #include "imageadjust.h"
@@ -67,6 +68,11 @@ private slots:
     void neighbourhood();
     void alphaKeptAndInputUntouched();
     void largePictureSameAsSmallPieces();
+    void sameAsFirstWritten_data();
+    void sameAsFirstWritten();
+    void onePassSameAsTwo_data();
+    void onePassSameAsTwo();
+    void spareBufferReused();
     void fontAtScreenScale();
     void textDrawnAtItsCorner();
     void exifDate_data();
@@ -204,6 +210,106 @@ void TstImageAdjust::largePictureSameAsSmallPieces()
     const QImage softened = SoftenImage(big, 10);
     const QImage piece = SoftenImage(big.copy(0, 99, 600, 5), 10);
     QCOMPARE(softened.copy(0, 100, 600, 3), piece.copy(0, 1, 600, 3));
+}
+
+void TstImageAdjust::sameAsFirstWritten_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<int>("c");
+    QTest::addColumn<QSize>("size");
+    // Small pictures run on one thread and compute each pixel; large ones
+    // run in bands and look the filters up in tables.
+    for (const QSize size : {QSize(37, 23), QSize(1031, 1029)}) {
+        const QByteArray at = size.width() > 100 ? " large" : " small";
+        QTest::newRow("balance" + at) << "balance" << 37 << -64 << 100 << size;
+        QTest::newRow("hsl mixed" + at) << "hsl" << 33 << -47 << 21 << size;
+        QTest::newRow("hsl hue only" + at) << "hsl" << -100 << 0 << 0 << size;
+        QTest::newRow("hsl full turn up" + at) << "hsl" << 100 << 100 << -100 << size;
+        QTest::newRow("hsl darker" + at) << "hsl" << 7 << 60 << -35 << size;
+        QTest::newRow("brightness" + at) << "brightness" << -41 << 0 << 0 << size;
+        QTest::newRow("contrast" + at) << "contrast" << 73 << 0 << 0 << size;
+        QTest::newRow("contrast down" + at) << "contrast" << -58 << 0 << 0 << size;
+        QTest::newRow("sharpen 10" + at) << "sharpen" << 10 << 0 << 0 << size;
+        QTest::newRow("sharpen 3" + at) << "sharpen" << 3 << 0 << 0 << size;
+        QTest::newRow("soften 10" + at) << "soften" << 10 << 0 << 0 << size;
+        QTest::newRow("soften 6" + at) << "soften" << 6 << 0 << 0 << size;
+    }
+}
+
+void TstImageAdjust::sameAsFirstWritten()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, a);
+    QFETCH(int, b);
+    QFETCH(int, c);
+    QFETCH(QSize, size);
+    QImage in = Noise(size);
+    // Greys and near-greys too, where hue and saturation meet their edge cases.
+    for (int x = 0; x < size.width(); ++x)
+        in.setPixel(x, 1, qRgb(x % 256, x % 256, (x + x % 2) % 256));
+    Adjust before;
+    if (kind == "balance")
+        before = [=](const QImage& i) { return reference::AdjustColourBalance(i, a, b, c); };
+    else if (kind == "hsl")
+        before = [=](const QImage& i) { return reference::AdjustHueSatLight(i, a, b, c); };
+    else if (kind == "brightness")
+        before = [=](const QImage& i) { return reference::AdjustBrightness(i, a); };
+    else if (kind == "contrast")
+        before = [=](const QImage& i) { return reference::AdjustContrast(i, a); };
+    else if (kind == "sharpen")
+        before = [=](const QImage& i) { return reference::SharpenImage(i, a); };
+    else
+        before = [=](const QImage& i) { return reference::SoftenImage(i, a); };
+    QCOMPARE(Kind(kind, a, b, c)(in), before(in));
+}
+
+void TstImageAdjust::onePassSameAsTwo_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<QSize>("size");
+    for (const QSize size : {QSize(41, 17), QSize(1100, 1000), QSize(1, 1), QSize(1, 5), QSize(5, 1)}) {
+        const QByteArray at = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+        QTest::newRow("both " + at) << 7 << 4 << size;
+        QTest::newRow("strongest " + at) << 10 << 10 << size;
+        QTest::newRow("first only " + at) << 5 << 0 << size;
+        QTest::newRow("second only " + at) << 0 << -30 << size;
+    }
+}
+
+void TstImageAdjust::onePassSameAsTwo()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(QSize, size);
+    const QImage in = Noise(size);
+    QCOMPARE(AdjustBrightnessContrast(in, first * 9, second), AdjustContrast(AdjustBrightness(in, first * 9), second));
+    // Sharpen and soften take 1 ... 10, 1 doing nothing.
+    const int sharpen = std::clamp(first, 1, 10), soften = std::clamp(second, 1, 10);
+    QCOMPARE(SharpenSoften(in, sharpen, soften), SoftenImage(SharpenImage(in, sharpen), soften));
+    QCOMPARE(SharpenSoften(in, sharpen, soften),
+             reference::SoftenImage(reference::SharpenImage(in, sharpen), soften));
+}
+
+void TstImageAdjust::spareBufferReused()
+{
+    const QImage in = Noise(QSize(700, 500));
+    QImage spare(in.size(), in.format());
+    const uchar* bits = spare.constBits();
+    const QImage out = AdjustHueSatLight(in, 20, 10, -5, std::move(spare));
+    QCOMPARE(out.constBits(), bits);
+    QCOMPARE(out, reference::AdjustHueSatLight(in, 20, 10, -5));
+    // A shared picture, or one of another size, is left alone.
+    QImage shared = in.copy();
+    const QImage keep = shared;
+    QCOMPARE(AdjustColourBalance(in, 50, 0, 0, shared), reference::AdjustColourBalance(in, 50, 0, 0));
+    QCOMPARE(keep, in);
+    QImage small(10, 10, in.format());
+    QCOMPARE(SharpenSoften(in, 4, 3, std::move(small)).size(), in.size());
+    QCOMPARE(AdjustBrightnessContrast(in, 10, 10, out).size(), in.size());
+    QVERIFY(out != in);
 }
 
 void TstImageAdjust::fontAtScreenScale()
