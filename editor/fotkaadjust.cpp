@@ -1,6 +1,7 @@
 // The editor's four adjustments driven by the slider dialogs. Each runs one
 // step from the snapshot (ApplyAdjustment) with the values the dialog has
-// just written; the picture work itself is pure and may use helper threads.
+// just written: the view shows it computed on the view-sized picture at
+// once, and the full-size result is made from the snapshot when needed.
 #include "frmfotka.h"
 
 #include "imageadjust.h"
@@ -8,19 +9,22 @@
 void frmFotka::ChangeRGB()
 {
     const int red = RGB_Red, green = RGB_Green, blue = RGB_Blue;
-    ApplyAdjustment([=](const QImage& image) { return AdjustColourBalance(image, red, green, blue); });
+    ApplyAdjustment([=](const QImage& in, QImage spare) { return AdjustColourBalance(in, red, green, blue, std::move(spare)); },
+                    [=](const QImage& in) { return AdjustColourBalance(in, red, green, blue); });
 }
 
 void frmFotka::ChangeHSL()
 {
     const int h = HSL_H, s = HSL_S, l = HSL_L;
-    ApplyAdjustment([=](const QImage& image) { return AdjustHueSatLight(image, h, s, l); });
+    ApplyAdjustment([=](const QImage& in, QImage spare) { return AdjustHueSatLight(in, h, s, l, std::move(spare)); },
+                    [=](const QImage& in) { return AdjustHueSatLight(in, h, s, l); });
 }
 
 void frmFotka::ChangeBC()
 {
     const int b = BC_B, c = BC_C;
-    ApplyAdjustment([=](const QImage& image) { return AdjustContrast(AdjustBrightness(image, b), c); });
+    ApplyAdjustment([=](const QImage& in, QImage spare) { return AdjustBrightnessContrast(in, b, c, std::move(spare)); },
+                    [=](const QImage& in) { return AdjustBrightnessContrast(in, b, c); });
 }
 
 // The second slider softens rather than changing the contrast: a contrast
@@ -28,5 +32,6 @@ void frmFotka::ChangeBC()
 void frmFotka::ChangeSS()
 {
     const int sharpen = SS_SH, soften = SS_SO;
-    ApplyAdjustment([=](const QImage& image) { return SoftenImage(SharpenImage(image, sharpen), soften); });
+    ApplyAdjustment([=](const QImage& in, QImage spare) { return SharpenSoften(in, sharpen, soften, std::move(spare)); },
+                    [=](const QImage& in) { return SharpenSoften(in, sharpen, soften); });
 }

@@ -215,16 +215,18 @@ void frmFotka::ShowImage(int thumbIndex)
         }
         CurrentFile_ = EditList[thumbIndex].PhotoPath;
         // A photo that cannot be read leaves the view empty, and the
-        // customer is told which one it is.
-        imgXSource = LoadImageFile(CurrentFile_);
+        // customer is told which one it is. Only the header is read now:
+        // the view decodes at the size it shows, and the full picture is
+        // decoded when an edit needs it.
+        imgXSource = EditPicture::FromFile(CurrentFile_, spares_);
         ImagXpress1 = CurrentFile_;
         imgXDest->removeBand();
-        imgXDest->setImage(imgXSource);
+        imgXDest->setPicture(imgXSource);
         CurrentIndex_ = thumbIndex;
         lblNaziv_->setText(FileNamePart(CurrentFile_));
         LoadOrderQuantities(CurrentFile_);
     }
-    if (imgXSource.isNull())
+    if (imgXSource.isNull() || imgXDest->shownImage().isNull())
         ShowNamedResMessage(1301, FileNamePart(CurrentFile_), MsgIcon::Warning);
     if (!isVisible()) {
         if (QScreen* s = QGuiApplication::primaryScreen()) {
@@ -318,7 +320,7 @@ void frmFotka::Command(const QString& word)
     } else if (Is(word, "rotate")) {
         Rotate();
     } else if (Is(word, "undo")) {
-        imgXDest->setImage(imgXSource);
+        imgXDest->setPicture(imgXSource);
     } else if (Is(word, "back")) {
         if (CurrentIndex_ < 1)
             return;
@@ -353,19 +355,28 @@ void frmFotka::TextCommand()
 
 void frmFotka::ColourCommand(int kind)
 {
-    imgXSource = imgXDest->image();
+    imgXSource = imgXDest->picture();
     RunColourDialog(*this, ColourDialogKind(kind));
+}
+
+void frmFotka::ApplyAdjustment(EditPicture::FullStep full, EditPicture::ViewStep view)
+{
+    imgXDest->setAutoRedraw(false);
+    imgXDest->setPicture(imgXSource);
+    if (full && view)
+        imgXDest->setPicture(imgXSource.then(std::move(full), std::move(view)));
+    QCoreApplication::processEvents();
+    imgXDest->setAutoRedraw(true);
+    Modified_ = true;
 }
 
 void frmFotka::ApplyAdjustment(const std::function<QImage(const QImage&)>& adjust)
 {
-    imgXDest->setAutoRedraw(false);
-    imgXDest->setImage(imgXSource);
-    if (adjust)
-        imgXDest->setImage(adjust(imgXSource));
-    QCoreApplication::processEvents();
-    imgXDest->setAutoRedraw(true);
-    Modified_ = true;
+    if (!adjust) {
+        ApplyAdjustment(nullptr, nullptr);
+        return;
+    }
+    ApplyAdjustment([adjust](const QImage& in, QImage) { return adjust(in); }, adjust);
 }
 
 void frmFotka::Rotate()
@@ -378,9 +389,14 @@ void frmFotka::Rotate()
         SetFormatLook(i, false);
     }
     QCoreApplication::processEvents();
-    // A quarter turn clockwise, of the view and of the snapshot alike, so undo keeps it.
-    imgXDest->setImage(RotateQuarterTurns(imgXDest->image(), 1));
-    imgXSource = RotateQuarterTurns(imgXSource, 1);
+    // A quarter turn clockwise, of the view and of the snapshot alike, so undo
+    // keeps it; one turned picture when both are the same.
+    const auto full = [](const QImage& in, QImage) { return RotateQuarterTurns(in, 1); };
+    const auto view = [](const QImage& in) { return RotateQuarterTurns(in, 1); };
+    const bool same = imgXDest->picture().sameAs(imgXSource);
+    const EditPicture turned = imgXDest->picture().then(full, view, true);
+    imgXDest->setPicture(turned);
+    imgXSource = same ? turned : imgXSource.then(full, view, true);
     Modified_ = true;
 }
 

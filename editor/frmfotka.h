@@ -16,6 +16,7 @@
 // (copies boxes and the write-back).
 
 #include "cropmath.h"
+#include "editpicture.h"
 
 #include <QDialog>
 #include <QFont>
@@ -60,14 +61,19 @@ public:
     QFont GoImageFont;
     double GoImageFontSize = 24;
 
-    // The view being edited and the hidden snapshot.
+    // The view being edited and the hidden snapshot. Full-size pixels are
+    // made only when an edit needs them (see EditPicture).
     PhotoView* imgXDest = nullptr;
-    QImage imgXSource;
+    EditPicture imgXSource;
     // The photo file on show, as loaded by ShowImage (the capture date's source).
     QString ImagXpress1;
 
     // One adjustment step: auto-redraw off, the view takes the snapshot, the
     // adjustment runs on it, pending events run, redraw on, Modified set.
+    // The view shows `view` applied to the snapshot's view-sized picture;
+    // `full` makes the full-size result from the snapshot's when it is needed.
+    void ApplyAdjustment(EditPicture::FullStep full, EditPicture::ViewStep view);
+    // The same, with one function for both sizes.
     void ApplyAdjustment(const std::function<QImage(const QImage&)>& adjust);
 
     bool Modified() const { return Modified_; }
@@ -140,6 +146,7 @@ private:
     QString CropForOrder(int index, float z) const;
 
     EditorHost& host_;
+    std::shared_ptr<SparePixels> spares_ = std::make_shared<SparePixels>();
     QImage face_;
     QLabel* picButton_ = nullptr;
     QLabel* lblNaziv_ = nullptr;

@@ -11,9 +11,9 @@ PhotoView::PhotoView(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PhotoView::setImage(const QImage& image)
+void PhotoView::setPicture(const EditPicture& picture)
 {
-    image_ = image;
+    picture_ = picture;
     if (autoRedraw_)
         rescale();
 }
@@ -27,12 +27,13 @@ void PhotoView::setAutoRedraw(bool on)
 
 float PhotoView::zoomFactor() const
 {
-    if (image_.isNull() || width() <= 0 || height() <= 0)
+    const QSize photo = picture_.size();
+    if (photo.isEmpty() || width() <= 0 || height() <= 0)
         return 1.0f;
-    return std::min(float(width()) / float(image_.width()), float(height()) / float(image_.height()));
+    return std::min(float(width()) / float(photo.width()), float(height()) / float(photo.height()));
 }
 
-ViewGeometry PhotoView::geometryInfo() const { return ViewGeometry{zoomFactor(), image_.size(), size()}; }
+ViewGeometry PhotoView::geometryInfo() const { return ViewGeometry{zoomFactor(), picture_.size(), size()}; }
 
 QPoint PhotoView::photoCorner() const
 {
@@ -83,13 +84,15 @@ QRectF PhotoView::bandRect() const
 
 void PhotoView::rescale()
 {
-    if (image_.isNull()) {
-        shown_ = QPixmap();
+    const QSize photo = picture_.size();
+    if (photo.isEmpty()) {
+        shownImage_ = QImage();
     } else {
         const float z = zoomFactor();
-        const QSize size(std::max(1, int(image_.width() * z + 0.5f)), std::max(1, int(image_.height() * z + 0.5f)));
-        shown_ = QPixmap::fromImage(image_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        const QSize size(std::max(1, int(photo.width() * z + 0.5f)), std::max(1, int(photo.height() * z + 0.5f)));
+        shownImage_ = picture_.view(size);
     }
+    shown_ = QPixmap::fromImage(shownImage_);
     update();
 }
 

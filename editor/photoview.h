@@ -4,9 +4,12 @@
 // pixels (a start corner, then an end corner) and read back in photo pixels
 // relative to the photo's top-left corner. Every edit of the editor acts on
 // the picture held here; dialogs read and replace it through image() and
-// setImage().
+// setImage(), or picture() and setPicture(), which leave the full-size
+// pixels unmade until someone asks for them: the view draws a view-sized
+// rendering.
 
 #include "cropmath.h"
+#include "editpicture.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -17,11 +20,16 @@ class PhotoView : public QWidget {
 public:
     explicit PhotoView(QWidget* parent = nullptr);
 
-    QImage image() const { return image_; }
+    // The full-size picture (made now if it was not yet).
+    QImage image() const { return picture_.image(); }
     // Replaces the picture; the band stays where it is. While auto-redraw is
     // off the screen keeps the old picture until it is switched on again.
-    void setImage(const QImage& image);
-    void clearImage() { setImage(QImage()); }
+    void setImage(const QImage& image) { setPicture(EditPicture(image)); }
+    void clearImage() { setPicture(EditPicture()); }
+    const EditPicture& picture() const { return picture_; }
+    void setPicture(const EditPicture& picture);
+    // What the screen shows of the picture, at its shown size.
+    QImage shownImage() const { return shownImage_; }
     void setAutoRedraw(bool on);
 
     // View pixels per photo pixel: the largest factor that shows the whole
@@ -55,7 +63,8 @@ protected:
 private:
     void rescale();
 
-    QImage image_;
+    EditPicture picture_;
+    QImage shownImage_;
     QPixmap shown_;
     bool autoRedraw_ = true;
     bool hasBand_ = false;

@@ -147,7 +147,7 @@ void SliderDialog::KnobMouseUp(int i)
 void SliderDialog::RunCommand(const QString& word)
 {
     if (word == QLatin1String("Zapri") || word == QLatin1String("Preklici")) {
-        editor_.imgXDest->setImage(editor_.imgXSource);
+        editor_.imgXDest->setPicture(editor_.imgXSource);
         done(QDialog::Rejected);
     } else if (word == QLatin1String("Vredu")) {
         done(QDialog::Accepted);

@@ -39,6 +39,19 @@ QImage LoadImageReduced(const QString& path, QSize box)
     return image;
 }
 
+QImage LoadImageAtSize(const QString& path, QSize size)
+{
+    if (size.isEmpty())
+        return {};
+    QImageReader reader(path);
+    ApplyPolicy(reader);
+    reader.setScaledSize(size);
+    QImage image = reader.read();
+    if (!image.isNull() && image.size() != size)
+        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
 QImage RotateQuarterTurns(const QImage& image, int quarterTurns)
 {
     const int turns = ((quarterTurns % 4) + 4) % 4;

@@ -18,6 +18,11 @@ QImage LoadImageFile(const QString& path);
 // read or the box is empty.
 QImage LoadImageReduced(const QString& path, QSize box);
 
+// The photo decoded at exactly `size` (proportions as given), at reduced
+// size where the format allows it. Null when it cannot be read or the size
+// is empty.
+QImage LoadImageAtSize(const QString& path, QSize size);
+
 // The image turned by `quarterTurns` quarter turns, clockwise for positive
 // values, counter-clockwise for negative ones; any whole number is accepted.
 QImage RotateQuarterTurns(const QImage& image, int quarterTurns);

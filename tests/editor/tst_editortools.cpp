@@ -1,5 +1,6 @@
 #include "editordialogs.h"
 #include "exiffixture.h"
+#include "imageops.h"
 #include "frmfotka.h"
 #include "frmselvan.h"
 #include "frmtext.h"
@@ -49,6 +50,46 @@ void SendMouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButtons butt
 {
     QMouseEvent e(type, pos, w->mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
+}
+
+// A photo larger than the view, with edges and grain to sharpen and soften.
+QImage Detailed(QSize size)
+{
+    QImage img = Landscape(size);
+    QPainter p(&img);
+    p.setPen(QPen(Qt::white, 3));
+    for (int x = 0; x < size.width(); x += 37)
+        p.drawLine(x, 0, x + size.height() / 2, size.height());
+    p.end();
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const int n = ((x * 7 + y * 13) % 9) * 3 - 12;
+            const QRgb c = img.pixel(x, y);
+            img.setPixel(x, y, qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255),
+                                    qBound(0, qBlue(c) + n, 255)));
+        }
+    return img;
+}
+
+double MeanDifference(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// How much neighbouring pixels differ: grows when sharpened, falls when softened.
+double Edges(const QImage& image)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 1; x < image.width(); ++x)
+            sum += std::abs(qGray(image.pixel(x, y)) - qGray(image.pixel(x - 1, y)));
+    return sum / (double(image.width() - 1) * image.height());
 }
 
 QRect Inked(const QImage& now, const QImage& before)
@@ -101,6 +142,9 @@ private slots:
     void knobDragAppliesOnRelease();
     void colourCommandOkThenUndo();
     void reopenedDialogStartsAtLoadValues();
+    void stepWorksOnTheViewSizedPicture_data();
+    void stepWorksOnTheViewSizedPicture();
+    void photoDecodedForTheViewUntilAnEdit();
     void dragStrip_data();
     void dragStrip();
 
@@ -276,7 +320,7 @@ void TstEditorTools::sliderHotZones()
 
 void TstEditorTools::trackPressEnds()
 {
-    editor()->imgXSource = editor()->imgXDest->image();
+    editor()->imgXSource = editor()->imgXDest->picture();
     frmDialogHSL d(*editor());
     d.show();
     const int w = d.picDrsnik(0)->width();
@@ -291,13 +335,13 @@ void TstEditorTools::trackPressEnds()
     QCOMPARE(editor()->HSL_H, int16_t(-100));
     QCOMPARE(editor()->HSL_S, int16_t(100));
     QCOMPARE(editor()->HSL_L, int16_t(0));
-    QCOMPARE(editor()->imgXDest->image(), AdjustHueSatLight(editor()->imgXSource, -100, 100, 0));
+    QCOMPARE(editor()->imgXDest->image(), AdjustHueSatLight(editor()->imgXSource.image(), -100, 100, 0));
 }
 
 void TstEditorTools::applyingStartsFromTheSnapshot()
 {
     const QImage before = editor()->imgXDest->image();
-    editor()->imgXSource = before;
+    editor()->imgXSource = EditPicture(before);
     QVERIFY(!editor()->Modified());
     frmDialogBC d(*editor());
     d.show();
@@ -316,7 +360,7 @@ void TstEditorTools::applyingStartsFromTheSnapshot()
     const int c = d.Value(1).toInt();
     QVERIFY(c > 40);
     QCOMPARE(editor()->imgXDest->image(), AdjustContrast(AdjustBrightness(before, b), c));
-    QCOMPARE(editor()->imgXSource, before);
+    QCOMPARE(editor()->imgXSource.image(), before);
 }
 
 void TstEditorTools::cancelAndCloseRestoreTheView_data()
@@ -331,7 +375,7 @@ void TstEditorTools::cancelAndCloseRestoreTheView()
 {
     QFETCH(QString, word);
     const QImage before = editor()->imgXDest->image();
-    editor()->imgXSource = before;
+    editor()->imgXSource = EditPicture(before);
     frmDialogRGB d(*editor());
     d.show();
     d.TrackMouseDown(0, 150);
@@ -350,7 +394,7 @@ void TstEditorTools::cancelAndCloseRestoreTheView()
 void TstEditorTools::knobDragAppliesOnRelease()
 {
     const QImage before = editor()->imgXDest->image();
-    editor()->imgXSource = before;
+    editor()->imgXSource = EditPicture(before);
     frmDialogRGB d(*editor());
     d.show();
     QLabel* knob = d.picDrsnikButton(0);
@@ -404,15 +448,121 @@ void TstEditorTools::colourCommandOkThenUndo()
     QCOMPARE(editor()->SS_SH, int16_t(10));
     const int soften = editor()->SS_SO;
     QVERIFY(soften > 1 && soften < 10);
-    QCOMPARE(editor()->imgXSource, before);
+    QCOMPARE(editor()->imgXSource.image(), before);
     QCOMPARE(editor()->imgXDest->image(), SoftenImage(SharpenImage(before, 10), soften));
     editor()->Command("undo");
     QCOMPARE(editor()->imgXDest->image(), before);
 }
 
+void TstEditorTools::stepWorksOnTheViewSizedPicture_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("bc") << "bc";
+    QTest::newRow("rgb") << "rgb";
+    QTest::newRow("hsl") << "hsl";
+    QTest::newRow("sharpen") << "sharpen";
+    QTest::newRow("soften") << "soften";
+}
+
+void TstEditorTools::stepWorksOnTheViewSizedPicture()
+{
+    QFETCH(QString, kind);
+    const QString big = app_->file("photos/big.jpg");
+    QVERIFY(Detailed(QSize(1600, 1200)).save(big, "JPG", 95));
+    EditList.append(EditItem{big, 2});
+    editor()->ShowImage(1);
+    PhotoView* view = editor()->imgXDest;
+    const QSize shown(443, 332);
+    QCOMPARE(view->shownImage().size(), shown);
+    const QImage plainShown = view->shownImage();
+    editor()->imgXSource = view->picture(); // what opening a dialog does
+    std::function<QImage(const QImage&)> expected;
+    // Two steps, the second with other values: the result is the second alone.
+    for (int round = 0; round < 2; ++round) {
+        const int a = round == 0 ? 60 : 25, b = round == 0 ? -50 : 30, c = round == 0 ? 40 : -15;
+        if (kind == "bc") {
+            editor()->BC_B = int16_t(a);
+            editor()->BC_C = int16_t(b);
+            editor()->ChangeBC();
+            expected = [=](const QImage& i) { return AdjustContrast(AdjustBrightness(i, a), b); };
+        } else if (kind == "rgb") {
+            editor()->RGB_Red = int16_t(a);
+            editor()->RGB_Green = int16_t(b);
+            editor()->RGB_Blue = int16_t(c);
+            editor()->ChangeRGB();
+            expected = [=](const QImage& i) { return AdjustColourBalance(i, a, b, c); };
+        } else if (kind == "hsl") {
+            editor()->HSL_H = int16_t(a);
+            editor()->HSL_S = int16_t(b);
+            editor()->HSL_L = int16_t(c);
+            editor()->ChangeHSL();
+            expected = [=](const QImage& i) { return AdjustHueSatLight(i, a, b, c); };
+        } else {
+            const int sharpen = kind == "sharpen" ? 4 + 4 * round : 1, soften = kind == "soften" ? 5 + 4 * round : 1;
+            editor()->SS_SH = int16_t(sharpen);
+            editor()->SS_SO = int16_t(soften);
+            editor()->ChangeSS();
+            expected = [=](const QImage& i) { return SoftenImage(SharpenImage(i, sharpen), soften); };
+        }
+        // Shown at once from the view-sized picture; nothing full-size made yet.
+        QVERIFY(!view->picture().isMade());
+        QVERIFY(!editor()->imgXSource.isMade());
+        QCOMPARE(view->shownImage().size(), shown);
+        QVERIFY(view->shownImage() != plainShown);
+    }
+    QVERIFY(editor()->Modified());
+    // What OK and the write-back keep: the photo as it was, adjusted once.
+    const QImage original = LoadImageFile(big);
+    const QImage full = view->image();
+    QCOMPARE(full, expected(original));
+    // The view showed the same kind of picture.
+    const QImage fullShown = full.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (kind == "sharpen")
+        QVERIFY(Edges(view->shownImage()) > Edges(plainShown) * 1.2);
+    else if (kind == "soften")
+        QVERIFY(Edges(view->shownImage()) < Edges(plainShown) * 0.8);
+    else
+        QVERIFY2(MeanDifference(view->shownImage(), fullShown) < 3,
+                 qPrintable(QString::number(MeanDifference(view->shownImage(), fullShown))));
+    // Undo returns to the snapshot, view and full size alike.
+    editor()->Command("undo");
+    QCOMPARE(view->shownImage(), plainShown);
+    QCOMPARE(view->image(), original);
+}
+
+void TstEditorTools::photoDecodedForTheViewUntilAnEdit()
+{
+    const QString big = app_->file("photos/big.jpg");
+    QVERIFY(Detailed(QSize(1200, 1600)).save(big, "JPG", 95));
+    EditList.append(EditItem{big, 2});
+    editor()->ShowImage(1);
+    PhotoView* view = editor()->imgXDest;
+    QCOMPARE(view->picture().size(), QSize(1200, 1600));
+    QCOMPARE(view->shownImage().size(), QSize(333, 444));
+    QVERIFY(!view->picture().isMade());
+    QVERIFY(view->picture().sameAs(editor()->imgXSource));
+    // The view is the photo at the size shown.
+    const QImage original = LoadImageFile(big);
+    QVERIFY(MeanDifference(view->shownImage(),
+                           original.scaled(QSize(333, 444), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)) < 3);
+    // Stepping without an edit decodes no full picture.
+    editor()->Command("back");
+    QCOMPARE(editor()->CurrentIndex(), 0);
+    QVERIFY(!view->picture().isMade());
+    editor()->Command("forward");
+    QVERIFY(!view->picture().isMade());
+    // A turn is shown at once; its full picture is made for the write-back.
+    editor()->Command("rotate");
+    QVERIFY(!view->picture().isMade());
+    QCOMPARE(view->picture().size(), QSize(1600, 1200));
+    QCOMPARE(view->shownImage().size(), QSize(443, 332));
+    QCOMPARE(view->image(), RotateQuarterTurns(original, 1));
+    QCOMPARE(editor()->imgXSource.image(), RotateQuarterTurns(original, 1));
+}
+
 void TstEditorTools::reopenedDialogStartsAtLoadValues()
 {
-    editor()->imgXSource = editor()->imgXDest->image();
+    editor()->imgXSource = editor()->imgXDest->picture();
     QTimer::singleShot(0, this, [] {
         if (auto* d = qobject_cast<SliderDialog*>(QApplication::activeModalWidget())) {
             d->TrackMouseDown(0, 10);

@@ -637,11 +637,11 @@ void TstFrmFotka::undoReturnsToTheSnapshot()
     e->Command("undo"); // the turn went into the snapshot too
     QCOMPARE(e->imgXDest->image().size(), QSize(200, 400));
     // An adjustment works from the snapshot; undo returns to it.
-    e->imgXSource = e->imgXDest->image();
+    e->imgXSource = e->imgXDest->picture();
     e->ApplyAdjustment([](const QImage& img) { return img.mirrored(true, false); });
-    QVERIFY(e->imgXDest->image() != e->imgXSource);
+    QVERIFY(e->imgXDest->image() != e->imgXSource.image());
     e->Command("undo");
-    QCOMPARE(e->imgXDest->image(), e->imgXSource);
+    QCOMPARE(e->imgXDest->image(), e->imgXSource.image());
 }
 
 void TstFrmFotka::saveWritesEditsBack()

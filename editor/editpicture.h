@@ -1,0 +1,65 @@
+#pragma once
+// A picture of the editor whose full-size pixels are made only when someone
+// asks for them. It is a photo file, a picture in hand, or another picture
+// with one step applied (an adjustment, a quarter turn). The view shows a
+// view-sized rendering, made from a reduced decode of the file and the same
+// steps applied to view-sized pixels, so a slider step or a new photo shows
+// at once; the full-size result is made from the picture as it was, with
+// each step applied once, when OK, the write-back or a drawing needs it.
+//
+// Copies share their state: what one copy has made, every copy has. Only
+// the UI thread uses a picture.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// A spare full-size picture handed from a picture no longer needed to the
+// next full-size step, so a step does not ask for fresh memory each time.
+class SparePixels {
+public:
+    void give(QImage image);
+    // The spare picture when it has this size and format, else a null one.
+    QImage take(QSize size, QImage::Format format);
+
+private:
+    QImage spare_;
+};
+
+class EditPicture {
+public:
+    // The full-size step: the input and a spare picture it may write into.
+    using FullStep = std::function<QImage(const QImage& in, QImage spare)>;
+    // The same step on a view-sized picture.
+    using ViewStep = std::function<QImage(const QImage& in)>;
+
+    EditPicture() = default;
+    // A picture in hand.
+    explicit EditPicture(const QImage& image);
+    // The photo file; only its header is read now. A file that cannot be
+    // read gives a null picture. `spares` may be shared by many pictures.
+    static EditPicture FromFile(const QString& path, std::shared_ptr<SparePixels> spares = {});
+
+    // This picture with one more step. `turnsSides` when the step swaps
+    // width and height.
+    EditPicture then(FullStep full, ViewStep view, bool turnsSides = false) const;
+
+    bool isNull() const { return !node_; }
+    QSize size() const;
+    // The full-size pixels, made on first use (null when the file cannot be
+    // decoded).
+    QImage image() const;
+    // The picture at `size` (any proportions), made on first use for that size.
+    QImage view(QSize size) const;
+    // The full-size pixels exist already.
+    bool isMade() const;
+    // Both are the same picture (copies of one another).
+    bool sameAs(const EditPicture& other) const { return node_ == other.node_; }
+
+private:
+    struct Node;
+    std::shared_ptr<Node> node_;
+};
