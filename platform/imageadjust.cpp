@@ -149,6 +149,19 @@ inline double HueChannel(double p, double q, double t)
     return p;
 }
 
+// HueChannel choosing its result by index rather than by jumps: photos
+// mix hue sectors pixel by pixel, and mispredicted jumps cost more than
+// working out both blends.
+inline double HueLevel(double p, double q, double t)
+{
+    t = t < 0 ? t + 1 : t;
+    t = t > 1 ? t - 1 : t;
+    const double rising = p + (q - p) * 6 * t;
+    const double falling = p + (q - p) * (2.0 / 3 - t) * 6;
+    const double pick[4] = {rising, q, falling, p};
+    return pick[int(t >= 1.0 / 6) + int(t >= 0.5) + int(t >= 2.0 / 3)];
+}
+
 inline void FromHsl(double h, double s, double l, double& r, double& g, double& b)
 {
     if (s <= 0) {
@@ -275,6 +288,30 @@ QImage AdjustHueSatLight(const QImage& image, int hue, int saturation, int light
     std::array<double, 256> unit{};
     for (int v = 0; v < 256; ++v)
         unit[v] = v / 255.0;
+    // Saturation and lightness depend only on a pixel's largest and smallest
+    // channel: the two levels FromHsl blends between (p and q) come from a
+    // table over that pair, worked out with the same arithmetic as per
+    // pixel. A grey pixel (or no saturation left) gives p = q = lightness,
+    // which every branch of HueChannel returns unchanged.
+    struct Levels {
+        double p, q;
+    };
+    std::vector<Levels> levels(256 * 256);
+    for (int hi = 0; hi < 256; ++hi)
+        for (int lo = 0; lo <= hi; ++lo) {
+            const double mx = unit[hi], mn = unit[lo];
+            double h, s, l;
+            ToHsl(mx, mn, mn, h, s, l);
+            s = std::clamp(s * satScale, 0.0, 1.0);
+            l = light >= 0 ? l + (1 - l) * light : l * (1 + light);
+            Levels& e = levels[size_t(hi) * 256 + lo];
+            if (s <= 0) {
+                e = {l, l};
+            } else {
+                e.q = l < 0.5 ? l * (1 + s) : l + s - l * s;
+                e.p = 2 * l - e.q;
+            }
+        }
     const QImage src = Source(image);
     QImage out = Output(src, std::move(reuse));
     if (out.isNull())
@@ -282,19 +319,43 @@ QImage AdjustHueSatLight(const QImage& image, int hue, int saturation, int light
     const int w = src.width();
     const Rows in = ReadRows(src), to = WriteRows(out);
     ForRows(src.height(), qint64(w) * src.height(), [&](int y0, int y1) {
+        // Photos repeat colours: each band keeps the last colour seen at each
+        // of 2^16 places, keyed by the whole colour, and works out only new ones.
+        std::vector<uint64_t> seen(size_t(1) << 16, ~uint64_t(0));
         for (int y = y0; y < y1; ++y) {
-            const QRgb* s = in[y];
+            const QRgb* sp = in[y];
             QRgb* d = to[y];
             for (int x = 0; x < w; ++x) {
-                const QRgb p = s[x];
-                double hh, ss, ll;
-                ToHsl(unit[qRed(p)], unit[qGreen(p)], unit[qBlue(p)], hh, ss, ll);
-                hh = Wrap360(hh + turn + 360);
-                ss = std::clamp(ss * satScale, 0.0, 1.0);
-                ll = light >= 0 ? ll + (1 - ll) * light : ll * (1 + light);
-                double r, g, b;
-                FromHsl(hh, ss, ll, r, g, b);
-                d[x] = (p & 0xFF000000u) | (QRgb(Byte(r * 255)) << 16) | (QRgb(Byte(g * 255)) << 8) | Byte(b * 255);
+                const QRgb px = sp[x];
+                const uint32_t colour = px & 0xFFFFFFu;
+                uint64_t& slot = seen[(colour ^ (colour >> 11) ^ (colour >> 19)) & 0xFFFFu];
+                if (uint32_t(slot >> 32) == colour) {
+                    d[x] = (px & 0xFF000000u) | uint32_t(slot);
+                    continue;
+                }
+                const int R = qRed(px), G = qGreen(px), B = qBlue(px);
+                const int hi = std::max(std::max(R, G), B), lo = std::min(std::min(R, G), B);
+                const Levels e = levels[size_t(hi) * 256 + lo];
+                double t = 0;
+                if (hi != lo) {
+                    // The hue as ToHsl works it out, wrapped as fmod would.
+                    const double r = unit[R], g = unit[G], b = unit[B];
+                    const double span = unit[hi] - unit[lo];
+                    double h;
+                    if (R == hi)
+                        h = (g - b) / span + (g < b ? 6 : 0);
+                    else if (G == hi)
+                        h = (b - r) / span + 2;
+                    else
+                        h = (r - g) / span + 4;
+                    h *= 60;
+                    t = Wrap360(h + turn + 360) / 360;
+                }
+                const uint32_t result = (QRgb(Byte(HueLevel(e.p, e.q, t + 1.0 / 3) * 255)) << 16) |
+                                        (QRgb(Byte(HueLevel(e.p, e.q, t) * 255)) << 8) |
+                                        Byte(HueLevel(e.p, e.q, t - 1.0 / 3) * 255);
+                slot = (uint64_t(colour) << 32) | result;
+                d[x] = (px & 0xFF000000u) | result;
             }
         }
     });

@@ -249,6 +249,10 @@ void TstImageAdjust::sameAsFirstWritten()
     // Greys and near-greys too, where hue and saturation meet their edge cases.
     for (int x = 0; x < size.width(); ++x)
         in.setPixel(x, 1, qRgb(x % 256, x % 256, (x + x % 2) % 256));
+    // And colours that come back, as in photos, where earlier results are reused.
+    for (int y = 2; y < std::min(size.height(), 12); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            in.setPixel(x, y, in.pixel((x * 7 + y) % 50, 0));
     Adjust before;
     if (kind == "balance")
         before = [=](const QImage& i) { return reference::AdjustColourBalance(i, a, b, c); };
