@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     int waits = 0;
     const bool ok = s.upload(
         tmp.filePath("f.bin"), "f.bin", [&](qint64) { handedAt = clock.elapsed(); return true; },
-        [&] { ++waits; return true; });
+        [&](qint64) { ++waits; return true; });
     std::printf("%s: last byte handed over after %.1f s, confirmed after %.1f s (%d waits; curl %d, reply %d)\n",
                 ok ? "sent" : "FAILED", handedAt / 1000.0, clock.elapsed() / 1000.0, waits, s.curlCode(),
                 s.replyCode());

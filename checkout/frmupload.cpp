@@ -273,6 +273,11 @@ bool frmUpload::SendFiles()
     const QDir folder(UploadFolder());
     QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     std::sort(names.begin(), names.end());
+    // The order description goes last, once every photo is on the server
+    // under the name it names.
+    const QString xmlName = OrderFileNumber(OrderNo_) + QStringLiteral(".xml");
+    if (names.removeAll(xmlName) > 0)
+        names.append(xmlName);
     // Files the server has confirmed are never sent again; they stay until
     // the clean-up empties Upload (deleting each at once cost 15% of the
     // throughput on a fast line).
@@ -286,6 +291,12 @@ bool frmUpload::SendFiles()
     }
     SetProgressRange(total);
     SetProgressValue(0);
+    // Each transfer starts without the last one's figures, and leaves none behind.
+    lblSize->clear();
+    struct ClearSpeedLine {
+        QLabel* label;
+        ~ClearSpeedLine() { label->clear(); }
+    } clearAtEnd{lblSize};
     speedPattern_ = ResText(1075);
     meter_.start(total, seams().tickMs());
     sinceEvents_.invalidate();
@@ -296,23 +307,36 @@ bool frmUpload::SendFiles()
             return false;
         const QString& name = names[i];
         const QString path = folder.filePath(name);
+        if (name == xmlName && !sentAs_.isEmpty()) {
+            if (!RewriteOrderXml(path))
+                return false;
+            const qint64 size = QFileInfo(path).size();
+            total += size - sizes[i];
+            sizes[i] = size;
+            SetProgressRange(total);
+        }
         const qint64 base = sent;
         bool blocksWent = false;
-        const auto hook = [&](qint64 inFile) {
+        qint64 accepted = 0; // what the server has taken of this file
+        const auto hook = [&](qint64) {
             blocksWent = true;
+            AfterBlock(base + accepted);
+            return !Cancelled_;
+        };
+        // Runs every few milliseconds until the server's reply, whatever the line does.
+        const auto tick = [&](qint64 inFile) {
+            accepted = inFile;
             AfterBlock(base + inFile);
             return !Cancelled_;
         };
-        // The whole file is handed over; the line may still be carrying its end.
-        const auto waiting = [&] {
-            AfterBlock(base + sizes[i]);
-            return !Cancelled_;
-        };
         // A retry stores a broken-off file again under its own name: the
-        // XML names it, and the upload replaces the partial copy.
-        bool ok = FtpSendFile(path, name, hook, waiting);
-        if (!ok && !Cancelled_ && !blocksWent && NameRefused())
-            ok = FtpSendFile(path, AlternateRemoteName(name), hook, waiting);
+        // upload replaces the partial copy.
+        bool ok = FtpSendFile(path, name, hook, tick);
+        if (!ok && !Cancelled_ && !blocksWent && NameRefused()) {
+            ok = FtpSendFile(path, AlternateRemoteName(name), hook, tick);
+            if (ok)
+                sentAs_.insert(name, AlternateRemoteName(name));
+        }
         if (!ok)
             return false;
         sent = base + sizes[i];
@@ -320,6 +344,18 @@ bool frmUpload::SendFiles()
         confirmed_.insert(name);
     }
     return true;
+}
+
+// The order XML names every photo as the server stores it.
+bool frmUpload::RewriteOrderXml(const QString& path)
+{
+    for (int i = 1; i < UploadFiles.size(); ++i) {
+        const auto it = sentAs_.constFind(UploadFiles[i].ServerName);
+        if (it != sentAs_.constEnd())
+            UploadFiles[i].ServerName = it.value();
+    }
+    // A description that cannot be written is not sent: the retry writes it again.
+    return UploadSet(table_, customer_, this).WriteOrderXml(OrderNo_) && QFileInfo::exists(path);
 }
 
 void frmUpload::AfterBlock(qint64 sent)

@@ -16,6 +16,7 @@
 #include "uploadset.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QSet>
 #include <QWidget>
 
@@ -71,6 +72,7 @@ private:
     void ProcessEvents() override;
     void SetWaitPointer(bool wait) override;
     QHash<QString, int> TileRotationSteps() override;
+    bool StopRequested() override { return Cancelled_; }
 
     void Form_Load();
     // The attempts of one upload; gives the final message (0, 1203 or 1037).
@@ -85,6 +87,7 @@ private:
     void ShowProgress(qint64 sent);
     void SetProgressRange(qint64 total);
     void SetProgressValue(qint64 sent);
+    bool RewriteOrderXml(const QString& path);
     QString ServiceUrl(const QString& path, const QList<QPair<QString, QString>>& query) const;
     HttpOptions ServiceOptions();
 
@@ -105,6 +108,7 @@ private:
     bool Cancelled_ = false;
     bool waitPointer_ = false;
     QSet<QString> confirmed_;  // files of Upload the server has confirmed
+    QMap<QString, QString> sentAs_; // photos the server took under another name
     TransferMeter meter_;
     QString speedPattern_;     // text 1075, read once per transfer
     QElapsedTimer sinceEvents_;

@@ -271,14 +271,14 @@ bool ListRemoteFolders(QStringList& list)
 }
 
 bool FtpSendFile(const QString& localPath, const QString& remoteName,
-                 const FtpSession::BlockHook& afterBlock, const FtpSession::WaitHook& whileWaiting)
+                 const FtpSession::BlockHook& afterBlock, const FtpSession::TickHook& tick)
 {
     auto& s = S();
     FreeRetired();
     if (!FtpIsConnected())
         return NotConnected("FtpOpenFile");
     FtpSession* f = s.session.get();
-    const bool ok = f->upload(localPath, remoteName, afterBlock, whileWaiting);
+    const bool ok = f->upload(localPath, remoteName, afterBlock, tick);
     if (s.session.get() != f) {
         // A new session replaced this one while the transfer ran.
         FreeRetired();

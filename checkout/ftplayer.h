@@ -52,13 +52,15 @@ bool ListRemoteFiles(QStringList& list);
 bool ListRemoteFolders(QStringList& list);
 void LogInternetError(int32_t code, const QString& context);
 
-// The transfer of one local file into the current remote folder. The hook
-// runs after each full 1000-byte block with the file's bytes sent so far;
-// it returns false to cancel. True only when the server confirmed the whole
-// file. Failures log "FtpOpenFile" (nothing was sent) or "InternetWriteFile".
+// The transfer of one local file into the current remote folder. afterBlock
+// runs after each full 1000-byte block with the file's bytes handed over so
+// far; tick runs every few milliseconds until the server's reply with the
+// bytes it has accepted; either returns false to cancel. True only when the
+// server confirmed the whole file. Failures log "FtpOpenFile" (nothing was
+// sent) or "InternetWriteFile".
 bool FtpSendFile(const QString& localPath, const QString& remoteName,
                  const FtpSession::BlockHook& afterBlock = {},
-                 const FtpSession::WaitHook& whileWaiting = {});
+                 const FtpSession::TickHook& tick = {});
 
 // hConnect: a logged-in connection is open.
 bool FtpIsConnected();

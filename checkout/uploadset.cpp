@@ -5,8 +5,10 @@
 #include "ordertable.h"
 #include "paths.h"
 #include "codepage1250.h"
+#include "filecopy.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
@@ -28,43 +30,6 @@ UploadSetResult Failure(const QString& error) { return {false, {error}}; }
 UploadSetResult InvalidOrderNumber(const QString& orderId)
 {
     return Failure(QStringLiteral("Invalid order number: %1").arg(orderId));
-}
-
-// Copies in blocks so a large photo never sits whole in memory.
-bool CopyPhoto(const QString& from, const QString& to, QString& error)
-{
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = in.errorString();
-        return false;
-    }
-    QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        error = out.errorString();
-        return false;
-    }
-    QByteArray block;
-    for (;;) {
-        block = in.read(1 << 20);
-        if (block.isEmpty()) {
-            if (in.error() != QFileDevice::NoError || !in.atEnd()) {
-                error = in.errorString();
-                break;
-            }
-            if (!out.flush()) {
-                error = out.errorString();
-                break;
-            }
-            return true;
-        }
-        if (out.write(block) != block.size()) {
-            error = out.errorString();
-            break;
-        }
-    }
-    out.close();
-    out.remove();
-    return false;
 }
 
 // The file is built whole before it replaces an earlier one of the same name.
@@ -189,10 +154,30 @@ UploadSetResult UploadSet::CopyFilesToUpload()
             folder.remove(name);
     }
     UploadSetResult result;
+    // The kernel copies at the disk's speed; between its pieces the window
+    // runs every few tens of milliseconds and a cancel stops the copy.
+    constexpr qint64 EventIntervalMs = 40;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const auto between = [&] {
+        if (sinceEvents.elapsed() >= EventIntervalMs) {
+            host().ProcessEvents();
+            sinceEvents.restart();
+        }
+        return !host().StopRequested();
+    };
     for (int i = 1; i < UploadFiles.size(); ++i) {
+        if (!between()) {
+            result.ok = false;
+            return result;
+        }
         const UploadFile& file = UploadFiles[i];
         QString error;
-        if (!CopyPhoto(file.SourcePath, UploadFolder() + file.ServerName, error)) {
+        if (!CopyFileFast(file.SourcePath, UploadFolder() + file.ServerName, &error, between)) {
+            if (host().StopRequested()) {
+                result.ok = false;
+                return result;
+            }
             result.ok = false;
             result.errors.append(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.SourcePath), error));
         }

@@ -36,6 +36,8 @@ public:
     // Rotation step of the first browser tile showing each photo, keyed by
     // PathKey; a photo without a tile is absent. Asked once per order XML.
     virtual QHash<QString, int> TileRotationSteps() = 0;
+    // True once the customer has cancelled: a long copy stops.
+    virtual bool StopRequested() { return false; }
 };
 
 struct UploadSetResult {

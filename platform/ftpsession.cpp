@@ -4,10 +4,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QUrl>
 
 #include <cctype>
+#include <cstddef>
+#include <cstring>
 
 #include <curl/curl.h>
 
@@ -15,10 +16,9 @@
 #include <linux/sockios.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-
-#include <cstddef>
 #include <unistd.h>
 #endif
 
@@ -33,6 +33,9 @@ void EnsureCurl()
     static CurlGlobal once;
     (void)once;
 }
+
+// A listing larger than this is no order folder of ours.
+constexpr qsizetype MaxListingBytes = 16 << 20;
 
 QByteArray Encode(const QString& part)
 {
@@ -141,28 +144,49 @@ struct FtpCallbacks {
 
     static size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
+    static size_t collect(char* data, size_t size, size_t count, void* user)
+    {
+        auto* out = static_cast<QByteArray*>(user);
+        const size_t n = size * count;
+        if (out->size() + qsizetype(n) > MaxListingBytes)
+            return 0; // libcurl fails the listing
+        out->append(data, qsizetype(n));
+        return n;
+    }
+
     static int progress(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
     {
         auto* s = static_cast<FtpSession*>(user);
-        if (!s->cancelled_ && s->drainPending_ && ulnow > 0 && ulnow == ultotal && s->handed_ == s->uploadSize_) {
-            s->drainPending_ = false;
-            if (!s->drainDataSocket())
-                s->cancelled_ = true;
+        if (s->uploadSize_ >= 0) {
+            s->written_ = qint64(ulnow);
+            // Everything is on its way: wait here, where the window can still
+            // run, until the server has it and has answered.
+            if (!s->cancelled_ && s->awaitPending_ && ulnow > 0 && ulnow == ultotal
+                && s->handed_ == s->uploadSize_) {
+                s->awaitPending_ = false;
+                if (!s->awaitServer())
+                    return 1;
+            }
+            s->tick();
         }
-        return s->cancelled_ ? 1 : 0;
+        return s->cancelled_ || s->timedOut_ ? 1 : 0;
     }
 
     static int sockopt(void* user, curl_socket_t fd, curlsocktype purpose)
     {
         auto* s = static_cast<FtpSession*>(user);
-        if (purpose == CURLSOCKTYPE_IPCXN && s->uploadSize_ >= 0)
-            s->dataSocket_ = (long long)fd; // the newest connection of an upload is its data connection
+        if (purpose == CURLSOCKTYPE_IPCXN) {
+            s->sockets_.append((long long)fd);
+            if (s->uploadSize_ >= 0)
+                s->dataSocket_ = (long long)fd; // the newest connection of an upload is its data connection
+        }
         return CURL_SOCKOPT_OK;
     }
 
     static int closeSocket(void* user, curl_socket_t fd)
     {
         auto* s = static_cast<FtpSession*>(user);
+        s->sockets_.removeAll((long long)fd);
         if ((long long)fd == s->dataSocket_)
             s->dataSocket_ = -1;
 #ifdef _WIN32
@@ -170,22 +194,6 @@ struct FtpCallbacks {
 #else
         return close(fd);
 #endif
-    }
-
-    static long chunkBegin(const void* info, void* user, int)
-    {
-        const auto* fi = static_cast<const curl_fileinfo*>(info);
-        auto* list = static_cast<QList<FtpEntry>*>(user);
-        const QString name = QString::fromUtf8(fi->filename ? fi->filename : "");
-        if (!name.isEmpty() && name != u"." && name != u"..") {
-            FtpEntry e;
-            e.name = name;
-            e.type = fi->filetype == CURLFILETYPE_DIRECTORY ? FtpEntry::Folder
-                : fi->filetype == CURLFILETYPE_FILE         ? FtpEntry::File
-                                                            : FtpEntry::Other;
-            list->append(e);
-        }
-        return CURL_CHUNK_BGN_FUNC_SKIP;
     }
 
     // Hands libcurl as many whole 1000-byte blocks as its buffer takes, and
@@ -221,6 +229,9 @@ struct FtpCallbacks {
                 }
             }
         }
+        s->tick();
+        if (s->cancelled_)
+            return CURL_READFUNC_ABORT;
         return size_t(got);
     }
 };
@@ -228,6 +239,7 @@ struct FtpCallbacks {
 FtpSession::FtpSession()
 {
     EnsureCurl();
+    clock_.start();
 }
 
 FtpSession::~FtpSession()
@@ -258,10 +270,16 @@ void FtpSession::close()
         cancelled_ = true;
         return;
     }
+    // The multi handle holds the connection: its clean-up says QUIT.
+    if (multi_) {
+        curl_multi_cleanup(multi_);
+        multi_ = nullptr;
+    }
     if (curl_) {
         curl_easy_cleanup(curl_);
         curl_ = nullptr;
     }
+    sockets_.clear();
     connected_ = false;
     dirs_.clear();
     password_.fill('\0');
@@ -289,6 +307,7 @@ bool FtpSession::begin()
     if (busy_)
         return false;
     cancelled_ = false;
+    timedOut_ = false;
     nameRefused_ = false;
     localError_ = false;
     curlCode_ = CURLE_OK;
@@ -326,15 +345,85 @@ void FtpSession::applyCommon()
     curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &FtpCallbacks::progress);
     curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_easy_setopt(curl_, CURLOPT_SOCKOPTFUNCTION, &FtpCallbacks::sockopt);
+    curl_easy_setopt(curl_, CURLOPT_SOCKOPTDATA, this);
+    curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETFUNCTION, &FtpCallbacks::closeSocket);
+    curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETDATA, this);
 }
 
+// curl_easy_perform's loop with our own wait: during an upload control
+// comes back at least every TickMs, whatever the line does.
 bool FtpSession::perform()
 {
     busy_ = true;
-    const CURLcode rc = curl_easy_perform(curl_);
+    CURLcode rc = CURLE_FAILED_INIT;
+    if (curl_multi_add_handle(multi_, curl_) == CURLM_OK) {
+        int running = 1;
+        while (running) {
+            if (curl_multi_perform(multi_, &running) != CURLM_OK)
+                break;
+            if (!running)
+                break;
+            if (cancelled_ || timedOut_) {
+                // Taking the handle out ends the transfer and drops its connection.
+                rc = timedOut_ ? CURLE_OPERATION_TIMEDOUT : CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            const qint64 dueIn = TickMs - (clock_.elapsed() - lastTickMs_);
+            curl_multi_poll(multi_, nullptr, 0, tickHook_ ? int(qBound<qint64>(1, dueIn, qint64(TickMs))) : 1000, nullptr);
+            tick();
+        }
+        int queued = 0;
+        while (CURLMsg* m = curl_multi_info_read(multi_, &queued)) {
+            if (m->msg == CURLMSG_DONE && m->easy_handle == curl_)
+                rc = m->data.result;
+        }
+        curl_multi_remove_handle(multi_, curl_);
+    }
     busy_ = false;
+    if (timedOut_)
+        rc = CURLE_OPERATION_TIMEDOUT;
     curlCode_ = rc;
     return rc == CURLE_OK;
+}
+
+void FtpSession::tick(bool force)
+{
+    if (!tickHook_ || !*tickHook_ || cancelled_)
+        return;
+    const qint64 now = clock_.elapsed();
+    if (!force && now - lastTickMs_ < TickMs)
+        return;
+    lastTickMs_ = now;
+    sampleWindow();
+    if (!(*tickHook_)(accepted()))
+        cancelled_ = true;
+}
+
+// The server's receive window bounds what it may hold unread once it has
+// acknowledged everything.
+void FtpSession::sampleWindow()
+{
+#ifdef __linux__
+    tcp_info info{};
+    socklen_t len = sizeof info;
+    if (dataSocket_ >= 0 && getsockopt(int(dataSocket_), IPPROTO_TCP, TCP_INFO, &info, &len) == 0
+        && len >= offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd)
+        peerWindow_ = qMax<qint64>(peerWindow_, info.tcpi_snd_wnd);
+#endif
+}
+
+// Bytes of the running upload the server has acknowledged: those written
+// to the data connection less what the kernel still holds for it.
+qint64 FtpSession::accepted() const
+{
+    qint64 done = written_;
+#ifdef __linux__
+    int pending = 0;
+    if (dataSocket_ >= 0 && ioctl(int(dataSocket_), SIOCOUTQ, &pending) == 0 && pending > 0)
+        done -= pending;
+#endif
+    return qBound<qint64>(0, done, uploadSize_ >= 0 ? uploadSize_ : done);
 }
 
 void FtpSession::onHeaderLine(const QByteArray& raw)
@@ -381,7 +470,9 @@ bool FtpSession::connect(const QString& host, quint16 defaultPort, const QString
         return false;
     }
     curl_ = curl_easy_init();
-    if (!curl_) {
+    multi_ = curl_multi_init();
+    if (!curl_ || !multi_) {
+        close();
         curlCode_ = CURLE_FAILED_INIT;
         return false;
     }
@@ -499,24 +590,129 @@ bool FtpSession::list(QList<FtpEntry>* entries)
         return false;
     }
     applyCommon();
-    const QByteArray url = folderUrl() + '*';
+    QByteArray reply;
+    const QByteArray url = folderUrl();
     curl_easy_setopt(curl_, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl_, CURLOPT_WILDCARDMATCH, 1L);
-    curl_easy_setopt(curl_, CURLOPT_CHUNK_BGN_FUNCTION, &FtpCallbacks::chunkBegin);
-    curl_easy_setopt(curl_, CURLOPT_CHUNK_DATA, &found);
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &FtpCallbacks::collect);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply);
     bool ok = perform();
-    // No match: the folder is empty when the LIST itself succeeded (450 is
-    // the old servers' "no files").
-    if (!ok && curlCode_ == CURLE_REMOTE_FILE_NOT_FOUND && found.isEmpty()
-        && (replyCode_ == 226 || replyCode_ == 250 || replyCode_ == 450))
+    // 450 is the old servers' "no files".
+    if (!ok && replyCode_ == 450 && reply.isEmpty())
         ok = true;
+    if (ok) {
+        for (const QByteArray& line : reply.split('\n')) {
+            FtpEntry e;
+            if (ParseListLine(line, &e))
+                found.append(e);
+        }
+    }
     if (entries)
         *entries = found;
     return ok;
 }
 
+namespace {
+
+// Splits off the next run of non-blanks at or after pos; pos ends after it.
+QByteArray NextField(const QByteArray& line, qsizetype& pos)
+{
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
+        ++pos;
+    const qsizetype start = pos;
+    while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t')
+        ++pos;
+    return line.mid(start, pos - start);
+}
+
+bool AllDigits(const QByteArray& s)
+{
+    if (s.isEmpty())
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+bool MonthName(const QByteArray& s)
+{
+    static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                         "jul", "aug", "sep", "oct", "nov", "dec"};
+    const QByteArray lower = s.toLower();
+    for (const char* m : months)
+        if (lower == m)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool FtpSession::ParseListLine(const QByteArray& raw, FtpEntry* entry)
+{
+    QByteArray line = raw;
+    while (line.endsWith('\r') || line.endsWith('\n'))
+        line.chop(1);
+    if (line.isEmpty())
+        return false;
+    FtpEntry e;
+    QByteArray name;
+    qsizetype pos = 0;
+    if (line[0] >= '0' && line[0] <= '9') {
+        // DOS: "12-16-26  03:36PM       <DIR>          name" or "... 1234 name".
+        const QByteArray date = NextField(line, pos);
+        const QByteArray time = NextField(line, pos);
+        const QByteArray what = NextField(line, pos);
+        if (date.count('-') != 2 || !time.contains(':'))
+            return false;
+        if (what.toUpper() == "<DIR>")
+            e.type = FtpEntry::Folder;
+        else if (AllDigits(what))
+            e.type = FtpEntry::File;
+        else
+            return false;
+        while (pos < line.size() && line[pos] == ' ')
+            ++pos;
+        name = line.mid(pos);
+    } else {
+        // Unix: "drwxr-xr-x 2 owner group 4096 Dec 16 15:36 name"; the group
+        // may be missing, so the date is found by its month name.
+        if (line.size() < 10 || !std::strchr("-dlbcps", line[0]))
+            return false;
+        NextField(line, pos); // type and permissions
+        bool dated = false;
+        for (int field = 0; field < 6 && pos < line.size(); ++field) {
+            const QByteArray f = NextField(line, pos);
+            if (!MonthName(f))
+                continue;
+            qsizetype at = pos;
+            const QByteArray day = NextField(line, at);
+            const QByteArray timeOrYear = NextField(line, at);
+            if (AllDigits(day) && (timeOrYear.contains(':') || AllDigits(timeOrYear))) {
+                pos = at;
+                dated = true;
+                break;
+            }
+        }
+        if (!dated || pos >= line.size())
+            return false;
+        name = line.mid(pos + 1); // one blank separates the date from the name
+        e.type = line[0] == 'd' ? FtpEntry::Folder : line[0] == '-' ? FtpEntry::File : FtpEntry::Other;
+        if (line[0] == 'l') {
+            const qsizetype arrow = name.indexOf(" -> ");
+            if (arrow >= 0)
+                name.truncate(arrow);
+        }
+    }
+    if (name.isEmpty() || name == "." || name == "..")
+        return false;
+    e.name = QString::fromUtf8(name);
+    if (entry)
+        *entry = e;
+    return true;
+}
+
 bool FtpSession::upload(const QString& localPath, const QString& remoteName, const BlockHook& hook,
-                        const WaitHook& whileWaiting)
+                        const TickHook& tickHook)
 {
     if (!beginNamed(remoteName))
         return false;
@@ -534,13 +730,13 @@ bool FtpSession::upload(const QString& localPath, const QString& remoteName, con
     FtpCallbacks::Upload up{this, &file, file.size(), &hook};
     applyCommon();
     uploadSize_ = up.size;
-    waitHook_ = &whileWaiting;
+    tickHook_ = &tickHook;
+    written_ = 0;
     dataSocket_ = -1;
-    drainPending_ = true;
-    curl_easy_setopt(curl_, CURLOPT_SOCKOPTFUNCTION, &FtpCallbacks::sockopt);
-    curl_easy_setopt(curl_, CURLOPT_SOCKOPTDATA, this);
-    curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETFUNCTION, &FtpCallbacks::closeSocket);
-    curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETDATA, this);
+    awaitPending_ = true;
+    lastTickMs_ = clock_.elapsed();
+    uploadStartMs_ = lastTickMs_;
+    peerWindow_ = 0;
     const QByteArray url = fileUrl(remoteName);
     curl_easy_setopt(curl_, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl_, CURLOPT_UPLOAD, 1L);
@@ -550,50 +746,82 @@ bool FtpSession::upload(const QString& localPath, const QString& remoteName, con
     curl_easy_setopt(curl_, CURLOPT_UPLOAD_BUFFERSIZE, 256000L);
     const bool ok = perform();
     uploadSize_ = -1;
-    waitHook_ = nullptr;
-    drainPending_ = false;
+    tickHook_ = nullptr;
+    awaitPending_ = false;
+    dataSocket_ = -1;
     // Sent means: all bytes handed over and the server's final reply says stored.
     return ok && handed_ == up.size && (replyCode_ == 226 || replyCode_ == 250);
 }
 
-// After the last byte is handed over, the kernel may still hold what a slow
-// line has not carried yet, while libcurl already waits for the server's
-// reply with the response timeout. Waiting here until the peer has
-// acknowledged every byte keeps that wait short and the window responsive.
-bool FtpSession::drainDataSocket()
+// After the last byte is handed over the kernel may still hold much of the
+// file for a slow line or a slow server, while libcurl would wait for the
+// server's reply with a fixed minute and hand control back once a second.
+// Here the wait is ours: no limit while the server keeps taking bytes (the
+// low-speed rule judges a stall), then the reply timeout counts from the
+// last byte it accepted.
+bool FtpSession::awaitServer()
 {
 #ifdef __linux__
+    long long control = -1;
+    for (long long fd : sockets_) {
+        if (fd != dataSocket_) {
+            control = fd;
+            break;
+        }
+    }
+    // A reply already waiting (an error, or the end) is libcurl's to read.
+    const auto replyWaiting = [&](int waitMs) {
+        if (control < 0) {
+            ::poll(nullptr, 0, waitMs);
+            return false;
+        }
+        pollfd p{int(control), POLLIN, 0};
+        return ::poll(&p, 1, waitMs) > 0;
+    };
     QElapsedTimer still;
     still.start();
     int last = -1;
-    for (int round = 0;; ++round) {
+    for (;;) {
         int pending = 0;
         if (dataSocket_ < 0 || ioctl(int(dataSocket_), SIOCOUTQ, &pending) != 0 || pending <= 0)
-            return true;
-        if (round == 0) {
-            // A tail the line carries in a fraction of the reply timeout
-            // needs no wait (a fast line: the usual case).
-            tcp_info info{};
-            socklen_t len = sizeof info;
-            if (getsockopt(int(dataSocket_), IPPROTO_TCP, TCP_INFO, &info, &len) == 0 &&
-                len >= offsetof(tcp_info, tcpi_delivery_rate) + sizeof info.tcpi_delivery_rate &&
-                info.tcpi_delivery_rate > 0 &&
-                double(pending) * 1000.0 / double(info.tcpi_delivery_rate) < timeouts_.responseMs / 4.0)
-                return true;
-        }
+            break;
+        sampleWindow();
         if (pending != last) {
             last = pending;
             still.restart();
         } else if (still.elapsed() >= qint64(timeouts_.lowSpeedSeconds) * 1000) {
-            return true; // nothing moves: libcurl's own timeouts judge the rest
-        }
-        if (waitHook_ && *waitHook_ && !(*waitHook_)())
+            timedOut_ = true;
             return false;
+        }
+        tick();
         if (cancelled_)
             return false;
-        // Short naps first: on a fast line the end is gone within microseconds.
-        QThread::usleep(qMin(20000UL, 100UL << qMin(round, 8)));
+        if (replyWaiting(5))
+            return true;
     }
+    // The server has acknowledged every byte, but may still hold up to its
+    // window unread: the time it needs for that, at the pace it kept, comes
+    // before the reply timeout. It answers once it has read the end.
+    sampleWindow();
+    const qint64 tookMs = qMax<qint64>(1, clock_.elapsed() - uploadStartMs_);
+    const double bytesPerMs = double(uploadSize_) / double(tookMs);
+    const qint64 unreadMs = qMin<qint64>(qint64(double(peerWindow_) / bytesPerMs),
+                                         qint64(timeouts_.lowSpeedSeconds) * 1000);
+    if (dataSocket_ >= 0)
+        ::shutdown(int(dataSocket_), SHUT_WR);
+    if (control < 0)
+        return true; // libcurl waits on its own
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < unreadMs + timeouts_.responseMs) {
+        tick();
+        if (cancelled_)
+            return false;
+        if (replyWaiting(5))
+            return true;
+    }
+    timedOut_ = true;
+    return false;
 #else
     return true;
 #endif

@@ -10,8 +10,15 @@
 //
 // Callbacks never close anything: cancel() only sets a flag that the running
 // transfer checks; the connection is closed after the transfer returns.
+//
+// Operations run libcurl's multi interface with the session's own wait, so
+// an upload can hand control back every few milliseconds whatever the line
+// does. Listings are plain LIST replies read here: libcurl's wildcard
+// matching loses its parsed entries (312 bytes each) on a handle that has
+// run an earlier transfer.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,6 +26,7 @@
 #include <functional>
 
 typedef void CURL;
+typedef void CURLM;
 
 struct FtpEntry {
     enum Type { File, Folder, Other };
@@ -28,7 +36,9 @@ struct FtpEntry {
 
 struct FtpTimeouts {
     int connectMs = 30000;       // TCP connect, greeting and login
-    int responseMs = 60000;      // waiting for any single server reply
+    // Waiting for any single server reply; after an upload it counts from
+    // the last byte the server accepted.
+    int responseMs = 60000;
     int lowSpeedSeconds = 60;    // a transfer slower than lowSpeedBytes/s this long fails
     int lowSpeedBytes = 1;
 };
@@ -38,10 +48,13 @@ public:
     // Called after each full 1000-byte block of an upload with the bytes of
     // the file handed over so far; false cancels the transfer.
     using BlockHook = std::function<bool(qint64 sentInFile)>;
-    // Called every few milliseconds while the line still carries the last
-    // bytes handed over; false cancels the transfer.
-    using WaitHook = std::function<bool()>;
+    // Called about every TickMs for the whole upload (while libcurl waits
+    // for the line, while the line carries the end of the file and while
+    // the server's reply is awaited) with the bytes of the file the server
+    // has accepted so far; false cancels the transfer.
+    using TickHook = std::function<bool(qint64 acceptedInFile)>;
     static constexpr int BlockSize = 1000;
+    static constexpr int TickMs = 25;
 
     FtpSession();
     ~FtpSession();
@@ -70,7 +83,7 @@ public:
     // Stores localPath as remoteName in the current folder. True only when
     // every byte went out and the server confirmed the file (226/250).
     bool upload(const QString& localPath, const QString& remoteName, const BlockHook& hook = {},
-                const WaitHook& whileWaiting = {});
+                const TickHook& tick = {});
     bool remove(const QString& name);
 
     // Safe to call from a hook: the running transfer stops at its next block.
@@ -89,6 +102,9 @@ public:
     QString path() const;                               // current folder, relative to the login folder
 
     static bool SafeName(const QString& name);
+    // One line of a LIST reply (Unix "ls -l" or DOS form); false for lines
+    // that name no entry (totals, blanks, "." and "..").
+    static bool ParseListLine(const QByteArray& line, FtpEntry* entry);
 
 private:
     friend struct FtpCallbacks;
@@ -99,10 +115,14 @@ private:
     QByteArray folderUrl() const;
     QByteArray fileUrl(const QString& name) const;
     bool quoteCommand(const QByteArray& command);
-    bool drainDataSocket();
+    bool awaitServer();
+    void tick(bool force = false);
+    qint64 accepted() const;
+    void sampleWindow();
     void onHeaderLine(const QByteArray& line);
 
     CURL* curl_ = nullptr;
+    CURLM* multi_ = nullptr;   // owns the connection between operations
     FtpTimeouts timeouts_;
     QByteArray base_;        // "ftp://host:port/"
     QByteArray user_;
@@ -118,11 +138,20 @@ private:
     QByteArray lastReply_;
     QByteArray pendingReply_; // lines of a multi-line reply not yet finished
     qint64 handed_ = 0;
-    // Upload in progress: its size and wait hook, the data connection's socket,
-    // and whether the wait for the sent bytes to leave is still to come.
+    bool timedOut_ = false;
+    // Sockets libcurl has open, oldest first: the control connection, then
+    // an upload's data connection.
+    QList<long long> sockets_;
+    // Upload in progress: its size, tick hook, bytes written to the data
+    // connection, its socket, and whether the end-of-file wait is to come.
     qint64 uploadSize_ = -1;
-    const WaitHook* waitHook_ = nullptr;
+    const TickHook* tickHook_ = nullptr;
+    qint64 written_ = 0;
     long long dataSocket_ = -1;
-    bool drainPending_ = false;
+    bool awaitPending_ = false;
+    QElapsedTimer clock_;
+    qint64 lastTickMs_ = 0;
+    qint64 uploadStartMs_ = 0;
+    qint64 peerWindow_ = 0;  // largest receive window the server offered this upload
     char errorBuffer_[256] = {};
 };

@@ -20,11 +20,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <optional>
 
 Q_DECLARE_METATYPE(MsgResult)
@@ -198,7 +203,19 @@ class TstFrmUpload : public QObject {
         present.sort();
         QCOMPARE(present, expected);
         QVERIFY(ReadFileBytes(folder + QStringLiteral("summary.htm")).contains("<HTML>"));
-        QVERIFY(ReadFileBytes(folder + order + QStringLiteral(".xml")).contains("<Order ID=\"" + order.toLatin1() + "\""));
+        const QString xml = QString::fromLatin1(ReadFileBytes(folder + order + QStringLiteral(".xml")));
+        QVERIFY(xml.contains("<Order ID=\"" + order + "\""));
+        // The description names the photos as the server stores them.
+        QStringList named;
+        const QRegularExpression attr(QStringLiteral("ServerFilename=\"([^\"]*)\""));
+        for (auto it = attr.globalMatch(xml); it.hasNext();)
+            named.append(it.next().captured(1));
+        named.removeDuplicates();
+        named.sort();
+        QStringList photos = present;
+        photos.removeAll(QStringLiteral("summary.htm"));
+        photos.removeAll(order + QStringLiteral(".xml"));
+        QCOMPARE(named, photos);
     }
 
     void verifyNoCredentialShown(const FtpTestServer& srv)
@@ -323,10 +340,10 @@ private slots:
 
     void speedLine()
     {
-        const QString pattern = QStringLiteral("Speed: &SPEED KB/s, left: &rtime s");
-        QCOMPARE(SpeedLineText(pattern, 500, 11, QLocale::c()), QStringLiteral("Speed: 500.0 KB/s, left: 11 s"));
+        const QString pattern = QStringLiteral("Speed: &SPEED kbit/s, left: &rtime s");
+        QCOMPARE(SpeedLineText(pattern, 500, 11, QLocale::c()), QStringLiteral("Speed: 500.0 kbit/s, left: 11 s"));
         QCOMPARE(SpeedLineText(pattern, 12345, 0, QLocale(QLocale::Slovenian)),
-                 QStringLiteral("Speed: 12345,0 KB/s, left: 0 s"));
+                 QStringLiteral("Speed: 12345,0 kbit/s, left: 0 s"));
     }
 
     void parseFtpAccess_data()
@@ -591,42 +608,98 @@ private slots:
         QCOMPARE(orderFolders(srv), QStringList{"000001"});
     }
 
+    // The click comes from outside: another thread posts it to the window's
+    // event queue once the server is receiving the large photo, and the
+    // window's own event processing during the transfer delivers it.
     void cancelDuringTransfer()
     {
-        FtpTestServer srv({QStringLiteral("--slow"), QStringLiteral("100000")});
+        FtpTestServer srv({QStringLiteral("--slow"), QStringLiteral("20000")});
         QDir(srv.root()).mkpath(QStringLiteral("orders"));
         LocalLab lab(labArgs(srv));
         ServiceBaseAddress = lab.baseAddress();
-        addOrder();
-        // The throttled server drains the socket buffers slowly: wait for its replies.
-        FtpTimeouts t;
-        t.connectMs = 1500;
-        t.responseMs = 15000;
-        SetFtpTimeouts(t);
+        // The large photo fits libcurl's buffer whole: handed over at once,
+        // it then only waits for the server.
+        const QString a = MakeNoiseJpeg(photos_->filePath(QStringLiteral("a.jpg")), 60, 40, 1);
+        const QString c = MakeNoiseJpeg(photos_->filePath(QStringLiteral("c.jpg")), 440, 340, 3);
+        const qint64 largeSize = QFileInfo(c).size();
+        QVERIFY2(largeSize > 100000 && largeSize < 250000, qPrintable(QString::number(largeSize)));
+        QVERIFY(table_->AppendLine(a, 0, 1, QStringLiteral("0,0,600,450")));
+        QVERIFY(table_->AppendLine(c, 0, 1, QStringLiteral("0,0,600,450")));
+        const QString large = srv.root() + QStringLiteral("orders/000001/000001_0002.jpg");
         seams_->clockRuns = true;
         frmUpload w(*table_, CustomerData{});
+        std::atomic<bool> done{false};
         bool clicked = false;
-        QTimer poll;
-        poll.setInterval(1);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            if (!clicked && w.ProgressBar1->value() > 0 && w.lblSize->text().contains(QStringLiteral("KB/s"))) {
-                clicked = true;
-                QVERIFY(w.isVisible());
-                QVERIFY(w.isModal());
-                w.cmdCancel->click();
-                QVERIFY(!w.isVisible()); // closed at once
+        bool visibleAtClick = false;
+        qint64 storedAtClick = -1;
+        std::thread outside([&] {
+            while (!done) {
+                if (QFileInfo(large).size() > 0) {
+                    QMetaObject::invokeMethod(
+                        w.cmdCancel,
+                        [&] {
+                            clicked = true;
+                            visibleAtClick = w.isVisible() && w.isModal();
+                            storedAtClick = QFileInfo(large).size();
+                            QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+                        },
+                        Qt::QueuedConnection);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         });
-        poll.start();
 
         w.UploadOrder();
+        done = true;
+        outside.join();
 
         QVERIFY(clicked);
+        QVERIFY(visibleAtClick);
         QVERIFY(w.Cancelled());
+        QVERIFY(!w.isVisible());
+        // It acted inside the large photo's transfer: that never completed,
+        // and nothing after it went out.
+        QVERIFY(storedAtClick < largeSize);
+        QVERIFY(QFileInfo(large).size() < largeSize);
+        const QStringList log = srv.logLines();
+        QVERIFY(!log.contains(QStringLiteral("STOR summary.htm")));
+        QVERIFY(!log.contains(QStringLiteral("STOR 000001.xml")));
         QVERIFY(seams_->messages.isEmpty());
         QVERIFY(uploadLeft().isEmpty());
         QVERIFY(notices(lab).isEmpty());
         QVERIFY(!FtpIsConnected());
+    }
+
+    // The speed line says kilobits, and no transfer starts or ends with the
+    // figures of another.
+    void speedLineFreshEachTransfer()
+    {
+        FtpTestServer srv({QStringLiteral("--drop-after"), QStringLiteral("150000"), QStringLiteral("--slow"),
+                           QStringLiteral("400000")});
+        QDir(srv.root()).mkpath(QStringLiteral("orders"));
+        LocalLab lab(labArgs(srv));
+        ServiceBaseAddress = lab.baseAddress();
+        addOrder();
+        seams_->answers = {MsgResult::Yes};
+        seams_->clockRuns = true;
+        frmUpload w(*table_, CustomerData{});
+        QStringList atMessages;
+        seams_->onMessage = [&](const QString&) { atMessages.append(w.lblSize->text()); };
+        QSet<QString> shown;
+        QTimer watch;
+        watch.setInterval(1);
+        connect(&watch, &QTimer::timeout, this, [&] { shown.insert(w.lblSize->text()); });
+        watch.start();
+
+        w.UploadOrder();
+
+        QCOMPARE(messageIds(), (QList<int>{1074, 1037}));
+        QCOMPARE(atMessages, (QStringList{QString(), QString()}));
+        shown.remove(QString());
+        QVERIFY(!shown.isEmpty());
+        for (const QString& line : shown)
+            QVERIFY2(line.contains(QStringLiteral(" kbit/s")), qPrintable(line));
     }
 
     void connectionFailures_data()

@@ -28,6 +28,10 @@ public:
             byKey.insert(PathKey(it.key()), it.value());
         return byKey;
     }
+    // Asked between the pieces of the copy; says stop from the given question on.
+    int asked = 0;
+    int stopFrom = -1;
+    bool StopRequested() override { return ++asked == stopFrom || (stopFrom > 0 && asked > stopFrom); }
 };
 
 QString MakeJpeg(const QString& path, QSize size, QRgb colour)
@@ -105,6 +109,8 @@ private slots:
     void writeFailureReported_data();
     void writeFailureReported();
     void invalidOrderNumberRefused();
+    void copyInPieces_data();
+    void copyInPieces();
 
 private:
     void addFormats();
@@ -569,6 +575,50 @@ void TstUploadSet::invalidOrderNumberRefused()
     QCOMPARE(result.errors.size(), 1);
     QVERIFY(!QFileInfo::exists(UploadFolder()));
     QVERIFY(!set.WriteOrderXml(QStringLiteral("1/2")).ok);
+}
+
+
+void TstUploadSet::copyInPieces_data()
+{
+    QTest::addColumn<int>("stopFrom");
+    QTest::newRow("whole") << -1;
+    QTest::newRow("stopped before the first photo") << 1;
+    QTest::newRow("stopped inside the large photo") << 4;
+}
+
+// A large photo is copied in pieces, asking between them whether to go on;
+// a stop leaves no partial copy behind.
+void TstUploadSet::copyInPieces()
+{
+    QFETCH(int, stopFrom);
+    addFormats();
+    const QString small = photo(QStringLiteral("small.jpg"), {8, 6});
+    const QString large = photos_.filePath(QStringLiteral("large.jpg"));
+    const QByteArray bytes = RandomBytes(4 * (4 << 20) + 1234, 77);
+    WriteFile(large, bytes);
+    OrderTable table;
+    table.AppendLine(small, 0);
+    table.AppendLine(large, 0);
+    BuildUploadFiles(table, QStringLiteral("000300"));
+    FakeHost host;
+    host.stopFrom = stopFrom;
+    UploadSet set(table, {}, &host);
+
+    const UploadSetResult result = set.CopyFilesToUpload();
+
+    QVERIFY(result.errors.isEmpty());
+    const QStringList left = QDir(UploadFolder()).entryList(QDir::Files);
+    if (stopFrom < 0) {
+        QVERIFY(result.ok);
+        QCOMPARE(ReadFileBytes(UploadFolder() + QStringLiteral("000300_0002.jpg")), bytes);
+        QVERIFY(host.asked >= 5); // once per photo, and between the pieces of the large one
+    } else {
+        // A file system that clones copies the large photo at once, without pieces.
+        QCOMPARE(result.ok, host.asked < stopFrom);
+        if (left.contains(QStringLiteral("000300_0002.jpg")))
+            QCOMPARE(ReadFileBytes(UploadFolder() + QStringLiteral("000300_0002.jpg")), bytes); // never a part
+        QCOMPARE(left.contains(QStringLiteral("000300_0001.jpg")), stopFrom > 1);
+    }
 }
 
 QTEST_MAIN(TstUploadSet)

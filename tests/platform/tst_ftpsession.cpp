@@ -250,6 +250,72 @@ private slots:
         QVERIFY(entries.isEmpty());
     }
 
+    void listLine_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        const int file = FtpEntry::File, folder = FtpEntry::Folder, other = FtpEntry::Other;
+        QTest::newRow("unix folder") << QByteArray("drwxr-xr-x   2 lab      lab          4096 Dec 16 15:36 000041\r")
+                                     << true << "000041" << folder;
+        QTest::newRow("unix file, year") << QByteArray("-rw-r--r--   1 lab      lab         12345 Jan 02  2025 summary.htm")
+                                         << true << "summary.htm" << file;
+        QTest::newRow("blanks inside") << QByteArray("-rw-r--r-- 1 lab lab 1 Dec 16 15:36 a b.jpg") << true << "a b.jpg"
+                                       << file;
+        QTest::newRow("leading blank kept") << QByteArray("-rw-r--r-- 1 lab lab 1 Dec 16 15:36  x") << true << " x"
+                                            << file;
+        QTest::newRow("no group") << QByteArray("-rw-r--r-- 1 lab 77 Dec 16 15:36 000043") << true << "000043" << file;
+        QTest::newRow("owner named like a month")
+            << QByteArray("drwxr-xr-x 2 may staff 4096 Dec 16 15:36 000007") << true << "000007" << folder;
+        QTest::newRow("link") << QByteArray("lrwxrwxrwx 1 lab lab 6 Dec 16 15:36 last -> 000041") << true << "last"
+                              << other;
+        QTest::newRow("utf-8 name") << QByteArray("-rw-r--r-- 1 lab lab 1 Dec 16 15:36 \xc5\xbe" "ep.jpg") << true
+                                    << QString::fromUtf8("\u017Eep.jpg") << file;
+        QTest::newRow("dos folder") << QByteArray("12-16-26  03:36PM       <DIR>          000042\r") << true << "000042"
+                                    << folder;
+        QTest::newRow("dos file") << QByteArray("12-16-26  03:36PM                 1234 a b.jpg") << true << "a b.jpg"
+                                  << file;
+        QTest::newRow("total") << QByteArray("total 12") << false << "" << 0;
+        QTest::newRow("dot") << QByteArray("drwxr-xr-x 2 lab lab 4096 Dec 16 15:36 .") << false << "" << 0;
+        QTest::newRow("dot dot") << QByteArray("drwxr-xr-x 2 lab lab 4096 Dec 16 15:36 ..") << false << "" << 0;
+        QTest::newRow("empty") << QByteArray("\r") << false << "" << 0;
+        QTest::newRow("no date") << QByteArray("drwxr-xr-x 2 lab lab 4096 somewhere") << false << "" << 0;
+        QTest::newRow("no name") << QByteArray("-rw-r--r-- 1 lab lab 1 Dec 16 15:36") << false << "" << 0;
+        QTest::newRow("garbage") << QByteArray("550 No files found") << false << "" << 0;
+    }
+
+    void listLine()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, named);
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        FtpEntry e;
+        QCOMPARE(FtpSession::ParseListLine(line, &e), named);
+        if (named) {
+            QCOMPARE(e.name, name);
+            QCOMPARE(int(e.type), type);
+        }
+    }
+
+    // Every listing of the session (the login ran before them) must leave
+    // nothing behind: an AddressSanitizer build of this test checks it.
+    void repeatedListings()
+    {
+        FtpTestServer srv;
+        for (const char* f : {"000001", "000002"})
+            QDir(srv.root()).mkpath(QString::fromLatin1(f));
+        WriteFile(srv.root() + "x.jpg", "x");
+        FtpSession s;
+        QVERIFY(login(s, srv));
+        for (int i = 0; i < 3; ++i) {
+            QList<FtpEntry> entries;
+            QVERIFY(s.list(&entries));
+            QCOMPARE(entries.size(), 3);
+        }
+    }
+
     void uploadByteExact_data()
     {
         QTest::addColumn<qint64>("size");
@@ -389,6 +455,48 @@ private slots:
         QCOMPARE(ReadFileOrMissing(srv.root() + "slow.jpg"), bytes);
     }
 
+    // libcurl takes the whole file at once while the throttled server reads
+    // it for far longer than the reply timeout: the file still completes,
+    // and the tick keeps running until the server has answered.
+    void slowServerPastReplyTimeout()
+    {
+        FtpTestServer srv({"--slow", "150000"});
+        const qint64 size = 450 * 1000;
+        const QByteArray bytes = RandomBytes(size, 21);
+        const QString path = writeLocal(QStringLiteral("slow.jpg"), bytes);
+        FtpSession s;
+        FtpTimeouts t = Short();
+        t.responseMs = 500;
+        t.lowSpeedSeconds = 10;
+        s.setTimeouts(t);
+        QVERIFY(s.connect(srv.host(), 21, srv.user(), srv.password()));
+        qint64 storedAtHandover = -1;
+        int ticksAfterHandover = 0;
+        qint64 lastAccepted = 0;
+        bool backwards = false;
+        QVERIFY2(s.upload(
+            path, QStringLiteral("slow.jpg"),
+            [&](qint64 sent) {
+                if (sent == size)
+                    storedAtHandover = QFileInfo(srv.root() + "slow.jpg").size();
+                return true;
+            },
+            [&](qint64 accepted) {
+                if (storedAtHandover >= 0)
+                    ++ticksAfterHandover;
+                backwards = backwards || accepted < lastAccepted;
+                lastAccepted = accepted;
+                return true;
+            }), qPrintable(QString::number(s.curlCode())));
+        QCOMPARE(ReadFileOrMissing(srv.root() + "slow.jpg"), bytes);
+        QCOMPARE(s.replyCode(), 226);
+        // Most of the file was still to be read when libcurl had it all.
+        QVERIFY2(storedAtHandover >= 0 && storedAtHandover < size / 2, qPrintable(QString::number(storedAtHandover)));
+        QVERIFY(ticksAfterHandover > 0);
+        QVERIFY(!backwards);
+        QVERIFY(lastAccepted <= size);
+    }
+
     // A slow line with a deep queue still carries the end of a file for
     // seconds after the last byte was handed over; the reply timeout (1 s
     // here) must not run out meanwhile. Runs in a network namespace whose
@@ -419,13 +527,13 @@ private slots:
         FtpSession s;
         QVERIFY(login(s, srv));
         int waits = 0;
-        QVERIFY(s.upload(path, QStringLiteral("tail.jpg"), {}, [&] { return ++waits > 0; }));
+        QVERIFY(s.upload(path, QStringLiteral("tail.jpg"), {}, [&](qint64) { return ++waits > 0; }));
         QVERIFY(waits > 0);
         QCOMPARE(ReadFileOrMissing(srv.root() + "tail.jpg"), bytes);
 
         // Cancelled while the end is on its way: the upload fails.
         const QString second = writeLocal(QStringLiteral("tail2.jpg"), bytes);
-        QVERIFY(!s.upload(second, QStringLiteral("tail2.jpg"), {}, [] { return false; }));
+        QVERIFY(!s.upload(second, QStringLiteral("tail2.jpg"), {}, [](qint64) { return false; }));
         QVERIFY(s.cancelled());
     }
 };

@@ -14,6 +14,7 @@ import signal
 import socket
 import struct
 import sys
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
@@ -63,8 +64,28 @@ def make_classes(args):
             write_limit = args.slow
 
         _seen = 0
+        _pace = 0.0
+
+        if args.slow:
+            def _throttle_bandwidth(self, len_chunk, max_speed):
+                # Paces every read and write, so the data moves steadily at
+                # the limit instead of in bursts with pauses of up to 2 s.
+                now = time.monotonic()
+                self._pace = max(self._pace, now) + len_chunk / float(max_speed)
+                sleepfor = self._pace - now
+                if sleepfor <= 0.002:
+                    return
+
+                def unsleep():
+                    self.add_channel(events=self.ioloop.READ if self.receive else self.ioloop.WRITE)
+
+                self.del_channel()
+                self._cancel_throttler()
+                self._throttler = self.ioloop.call_later(sleepfor, unsleep, _errback=self.handle_error)
 
         def recv(self, buffer_size):
+            if args.slow:
+                buffer_size = min(buffer_size, max(512, args.slow // 20))
             data = super().recv(buffer_size)
             if (args.drop_after is None or State.dropped or not self.receive
                     or not data):
