@@ -320,15 +320,18 @@ QImage AdjustHueSatLight(const QImage& image, int hue, int saturation, int light
     const Rows in = ReadRows(src), to = WriteRows(out);
     ForRows(src.height(), qint64(w) * src.height(), [&](int y0, int y1) {
         // Photos repeat colours: each band keeps the last colour seen at each
-        // of 2^16 places, keyed by the whole colour, and works out only new ones.
-        std::vector<uint64_t> seen(size_t(1) << 16, ~uint64_t(0));
+        // of 2^18 places (fewer for small bands), keyed by the whole colour,
+        // and works out only new ones.
+        const int bits = qint64(w) * (y1 - y0) >= (1 << 18) ? 18 : 14;
+        const uint32_t mask = (1u << bits) - 1;
+        std::vector<uint64_t> seen(size_t(1) << bits, ~uint64_t(0));
         for (int y = y0; y < y1; ++y) {
             const QRgb* sp = in[y];
             QRgb* d = to[y];
             for (int x = 0; x < w; ++x) {
                 const QRgb px = sp[x];
                 const uint32_t colour = px & 0xFFFFFFu;
-                uint64_t& slot = seen[(colour ^ (colour >> 11) ^ (colour >> 19)) & 0xFFFFu];
+                uint64_t& slot = seen[(colour ^ (colour >> 11) ^ (colour >> 19)) & mask];
                 if (uint32_t(slot >> 32) == colour) {
                     d[x] = (px & 0xFF000000u) | uint32_t(slot);
                     continue;

@@ -236,6 +236,8 @@ void TstImageAdjust::sameAsFirstWritten_data()
         QTest::newRow("soften 10" + at) << "soften" << 10 << 0 << 0 << size;
         QTest::newRow("soften 6" + at) << "soften" << 6 << 0 << 0 << size;
     }
+    // Bands of more than 2^18 pixels on up to 16 cores keep a larger table of colours seen.
+    QTest::newRow("hsl huge") << "hsl" << -28 << 44 << 12 << QSize(2100, 2000);
 }
 
 void TstImageAdjust::sameAsFirstWritten()

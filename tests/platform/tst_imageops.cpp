@@ -128,6 +128,11 @@ void TstImageOps::saveAndLoad()
     QCOMPARE(full.size(), size);
     QVERIFY(qAbs(qRed(full.pixel(size.width() / 2, size.height() / 2)) - 200) < 12);
     QCOMPARE(LoadImageReduced(path, box).size(), reduced);
+    // At an exact size the proportions are the caller's.
+    const QImage exact = LoadImageAtSize(path, box);
+    QCOMPARE(exact.size(), box);
+    QVERIFY(qAbs(qRed(exact.pixel(box.width() / 2, box.height() / 2)) - 200) < 12);
+    QVERIFY(LoadImageAtSize(path, QSize(0, 5)).isNull());
 }
 
 void TstImageOps::saveReplacesWhole()
@@ -173,6 +178,7 @@ void TstImageOps::unreadable()
     f.close();
     QVERIFY(LoadImageFile(path).isNull());
     QVERIFY(LoadImageReduced(path, QSize(10, 10)).isNull());
+    QVERIFY(LoadImageAtSize(path, QSize(10, 10)).isNull());
     QVERIFY(LoadImageFile(dir.filePath("missing.jpg")).isNull());
     QVERIFY(RotateQuarterTurns(QImage(), 1).isNull());
 }
