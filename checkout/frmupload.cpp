@@ -70,6 +70,7 @@ frmUpload::frmUpload(OrderTable& table, CustomerData customer, QWidget* owner, U
     ProgressBar1->setValue(0);
     cmdCancel = new QPushButton(this);
     cmdCancel->setGeometry(208, 88, 57, 21);
+    cmdCancel->setAutoDefault(true); // Enter presses it when it has the focus, as in a dialog
     lblSize = new QLabel(this);
     lblSize->setGeometry(8, 112, 265, 17);
 

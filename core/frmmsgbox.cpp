@@ -27,6 +27,8 @@ frmMsgBox::frmMsgBox(QWidget* parent)
     lblMsg->setObjectName("lblMsg");
     lblMsg->setGeometry(72, 16, 265, 57);
     lblMsg->setWordWrap(true);
+    // The question carries the lab's texts: never markup.
+    lblMsg->setTextFormat(Qt::PlainText);
     lblMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     cmdYes = new QPushButton(ResText(1090), this);
@@ -38,7 +40,8 @@ frmMsgBox::frmMsgBox(QWidget* parent)
     cmdNo = new QPushButton(ResText(1091), this);
     cmdNo->setObjectName("cmdNo");
     cmdNo->setGeometry(184, 88, 89, 25);
-    cmdNo->setAutoDefault(false);
+    // Enter presses the focused button; Yes only when no button has the focus.
+    cmdNo->setAutoDefault(true);
 
     chkOption = new QCheckBox(this);
     chkOption->setObjectName("chkOption");
@@ -52,7 +55,8 @@ void frmMsgBox::ShowMsg(const QString& msg, const QString& chkBoxText)
 {
     QString shown = msg;
     lblMsg->setText(shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n'));
-    chkOption->setText(chkBoxText);
+    QString check = chkBoxText;
+    chkOption->setText(check.replace(u'&', QLatin1String("&&"))); // every "&" shown, none a shortcut
     chkOption->setChecked(false);
     answered_ = false;
     if (const QScreen* s = QGuiApplication::primaryScreen())

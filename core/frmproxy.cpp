@@ -67,12 +67,14 @@ frmProxy::frmProxy(QWidget* parent)
     cmdOK = new QPushButton(ResText(1010), this);
     cmdOK->setObjectName("cmdOK");
     cmdOK->setGeometry(96, 136, 65, 25);
-    cmdOK->setAutoDefault(false);
+    // Enter presses the focused button, OK when no button has the focus.
+    cmdOK->setAutoDefault(true);
+    cmdOK->setDefault(true);
 
     cmdCancel = new QPushButton(ResText(1204), this);
     cmdCancel->setObjectName("cmdCancel");
     cmdCancel->setGeometry(168, 136, 65, 25);
-    cmdCancel->setAutoDefault(false);
+    cmdCancel->setAutoDefault(true);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -38,6 +40,10 @@ private slots:
     void proxyCancelChangesNothing();
     void proxyShowsStoredPorts_data();
     void proxyShowsStoredPorts();
+    void enterPressesFocusedButton_data();
+    void enterPressesFocusedButton();
+    void questionShowsPlainText();
+    void messageShowsPlainText();
 };
 
 void TstDialogs::questionAnswers_data()
@@ -191,6 +197,118 @@ void TstDialogs::proxyShowsStoredPorts()
     QCOMPARE(int(ProxyFTPPort), shown.toInt());
     QCOMPARE(ReadIniValue("Proxy", "ProxyPort", ConfigIniPath, "?"), shown);
     QCOMPARE(ReadIniValue("Proxy", "ProxyFTPPort", ConfigIniPath, "?"), shown);
+}
+
+// Gives `w` the keyboard focus in its active window and presses Enter there.
+static void enterOn(QWidget* w)
+{
+    QWidget* window = w->window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    w->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), w);
+    QTest::keyClick(w, Qt::Key_Return);
+}
+
+void TstDialogs::enterPressesFocusedButton_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("pressed");
+    QTest::newRow("question, yes focused") << "question" << "cmdYes" << "yes";
+    QTest::newRow("question, no focused") << "question" << "cmdNo" << "no";
+    QTest::newRow("question, check box focused: default") << "question" << "chkOption" << "yes";
+    QTest::newRow("proxy, ok focused") << "proxy" << "cmdOK" << "ok";
+    QTest::newRow("proxy, cancel focused") << "proxy" << "cmdCancel" << "cancel";
+    QTest::newRow("proxy, text box focused: default") << "proxy" << "txtProxyName" << "ok";
+    QTest::newRow("about, ok focused") << "about" << "butOK" << "ok";
+    QTest::newRow("message, yes focused") << "message" << "Yes" << "yes";
+    QTest::newRow("message, no focused") << "message" << "No" << "no";
+    QTest::newRow("message, cancel focused") << "message" << "Cancel" << "cancel";
+}
+
+void TstDialogs::enterPressesFocusedButton()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, focus);
+    QFETCH(QString, pressed);
+    TempAppDir app;
+    app.write("config.ini", "[General]\r\nID_MZT=1\r\n");
+    bool ignored = false; // Enter left the dialog open
+    auto pressOn = [focus, &ignored](QWidget* box) {
+        QWidget* target = box->findChild<QWidget*>(focus);
+        if (!target) // a message box's buttons are found by their text
+            for (QPushButton* b : box->findChildren<QPushButton*>())
+                if (b->text().remove(u'&') == focus)
+                    target = b;
+        QVERIFY2(target, qPrintable(focus));
+        enterOn(target);
+        if (box->isVisible()) {
+            ignored = true;
+            if (auto* question = qobject_cast<frmMsgBox*>(box))
+                question->cmdYes->click();
+            else
+                static_cast<QDialog*>(box)->reject();
+        }
+    };
+    QString got;
+    if (dialog == "question") {
+        whenShown<frmMsgBox>(pressOn);
+        AskQuestion("q", "c");
+        got = MsgBoxYes ? "yes" : "no";
+    } else if (dialog == "proxy") {
+        frmProxy dlg;
+        whenShown<frmProxy>(pressOn);
+        got = dlg.exec() == QDialog::Accepted ? "ok" : "cancel";
+    } else if (dialog == "about") {
+        AboutBox box;
+        whenShown<AboutBox>(pressOn);
+        got = box.exec() == QDialog::Accepted ? "ok" : "cancel";
+    } else {
+        whenShown<QMessageBox>(pressOn);
+        const MsgResult r = QtSeams().message("q", "t", MsgIcon::Question, MsgButtons::YesNoCancel);
+        got = r == MsgResult::Yes ? "yes" : r == MsgResult::No ? "no" : "cancel";
+    }
+    QVERIFY(!ignored);
+    QCOMPARE(got, pressed);
+}
+
+// Outside text (a lab's format label) in markup is shown as written.
+void TstDialogs::questionShowsPlainText()
+{
+    const QString msg = "Format <b>10x15</b><img src=\"file:///etc/passwd\"> &amp; more?";
+    const QString check = "Don't & <i>ask</i>";
+    QString shownMsg, shownCheck;
+    Qt::TextFormat format = Qt::AutoText;
+    QKeySequence mnemonic;
+    whenShown<frmMsgBox>([&](frmMsgBox* box) {
+        shownMsg = box->lblMsg->text();
+        format = box->lblMsg->textFormat();
+        shownCheck = box->chkOption->text();
+        mnemonic = QKeySequence::mnemonic(shownCheck);
+        QTest::mouseClick(box->cmdNo, Qt::LeftButton);
+    });
+    AskQuestion(msg, check);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shownMsg, msg);
+    // The check box shows every "&" as written: none becomes a shortcut.
+    QVERIFY(mnemonic.isEmpty());
+    QCOMPARE(shownCheck.replace("&&", "&"), check);
+}
+
+void TstDialogs::messageShowsPlainText()
+{
+    const QString text = "Reply: <a href=\"file:///etc\">here</a>";
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        shown = box->text();
+        format = box->textFormat();
+        box->accept();
+    });
+    QtSeams().message(text, "t", MsgIcon::Warning, MsgButtons::Ok);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shown, text);
 }
 
 QTEST_MAIN(TstDialogs)
