@@ -1,6 +1,8 @@
 #include "formats.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 int16_t FindFormat(const QString& label)
 {
@@ -12,13 +14,18 @@ int16_t FindFormat(const QString& label)
 
 namespace {
 // Digits from the start of `s` (skipping `skip` characters anywhere among them).
+// With `count`, the digits are a fraction: only the first ones that can still
+// change the result are read. A whole number stops at the largest double.
 double readDigits(QStringView s, QChar skip, int* count = nullptr)
 {
+    constexpr int FractionDigits = 30;
     double v = 0;
     int k = 0;
     for (QChar c : s) {
         if (c >= u'0' && c <= u'9') {
-            v = v * 10 + (c.unicode() - u'0');
+            if (count && k == FractionDigits)
+                break;
+            v = std::min(v * 10 + (c.unicode() - u'0'), std::numeric_limits<double>::max());
             ++k;
         } else if (!skip.isNull() && c == skip) {
             continue;
@@ -56,5 +63,7 @@ float ParseNumber(const QString& input)
         const double frac = readDigits(text.mid(mark + 1), QChar(), &k);
         value = whole + frac / std::pow(10.0, k);
     }
+    // Narrowed to single precision, a huge number stays the largest finite one.
+    value = std::min(value, double(std::numeric_limits<float>::max()));
     return float(negative ? -value : value);
 }

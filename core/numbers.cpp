@@ -1,5 +1,7 @@
 #include "numbers.h"
 
+#include <algorithm>
+
 double LeadingNumber(const QString& text)
 {
     int i = 0;
@@ -13,7 +15,7 @@ double LeadingNumber(const QString& text)
     }
     double value = 0;
     while (i < n && text[i] >= u'0' && text[i] <= u'9') {
-        value = value * 10 + (text[i].unicode() - u'0');
+        value = std::min(value * 10 + (text[i].unicode() - u'0'), std::numeric_limits<double>::max());
         ++i;
     }
     if (i < n && text[i] == u'.') {

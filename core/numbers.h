@@ -7,7 +7,8 @@
 #include <limits>
 
 // The number a text begins with: optional blanks, optional sign, digits,
-// optional "." and digits. 0 when the text begins with no number.
+// optional "." and digits. 0 when the text begins with no number; a longer
+// run of digits than a double holds gives the largest double.
 double LeadingNumber(const QString& text);
 
 // Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
@@ -27,5 +28,5 @@ bool FitInto(double v, T& target)
     return true;
 }
 
-// Leading number of a text as a flag: true when not 0.
-inline bool FlagValue(const QString& text) { return LeadingNumber(text) != 0; }
+// Leading number of a text as a flag: true when its nearest integer is not 0.
+inline bool FlagValue(const QString& text) { return RoundHalfEven(LeadingNumber(text)) != 0; }

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 namespace {
 QByteArray labFile(const QByteArray& lumora, const QByteArray& rest)
 {
@@ -143,6 +145,13 @@ void TstLabSettings::flags_data()
     QTest::newRow("word") << QByteArray("Personally=yes") << false;
     QTest::newRow("missing") << QByteArray("") << false;
     QTest::newRow("number then text") << QByteArray("Personally=2 branches") << true;
+    // A flag is its value taken to the nearest integer.
+    QTest::newRow("0.4") << QByteArray("Personally=0.4") << false;
+    QTest::newRow("-0.4") << QByteArray("Personally=-0.4") << false;
+    QTest::newRow("0.5 to even") << QByteArray("Personally=0.5") << false;
+    QTest::newRow("0.6") << QByteArray("Personally=0.6") << true;
+    QTest::newRow("-1.5") << QByteArray("Personally=-1.5") << true;
+    QTest::newRow("400 digits") << "Personally=" + QByteArray(400, '9') << true;
 }
 
 void TstLabSettings::flags()
@@ -165,6 +174,8 @@ void TstLabSettings::decimals_data()
     QTest::newRow("with currency") << QByteArray("1,50 EUR") << 1.5f;
     QTest::newRow("empty") << QByteArray("") << 0.f;
     QTest::newRow("negative") << QByteArray("-0.5") << -0.5f;
+    QTest::newRow("400 fraction digits") << "0." + QByteArray(400, '5') << 0.5555556f;
+    QTest::newRow("400 whole digits") << QByteArray(400, '9') << std::numeric_limits<float>::max();
 }
 
 void TstLabSettings::decimals()

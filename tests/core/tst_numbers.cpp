@@ -11,6 +11,8 @@ private slots:
     void leadingNumber_data();
     void leadingNumber();
     void fitInto();
+    void flagValue_data();
+    void flagValue();
     void findFormat();
 };
 
@@ -34,6 +36,14 @@ void TstNumbers::parseNumber_data()
     QTest::newRow("leading blank") << " 5" << 0.f;
     QTest::newRow("word") << "abc" << 0.f;
     QTest::newRow("two commas") << "1,5,7" << 1.5f;
+    // Huge digit strings stay finite: the largest value the result holds.
+    const QString many(400, u'9');
+    QTest::newRow("39 digits") << QString(39, u'9') << std::numeric_limits<float>::max();
+    QTest::newRow("400 digits") << many << std::numeric_limits<float>::max();
+    QTest::newRow("-400 digits") << "-" + many << -std::numeric_limits<float>::max();
+    QTest::newRow("0. and 400 digits") << "0." + QString(400, u'3') << 0.33333334f;
+    QTest::newRow("400 digits, comma, 400 digits") << many + "," + many << std::numeric_limits<float>::max();
+    QTest::newRow("long fraction") << "1.2500000000000000000000000001" << 1.25f;
 }
 
 void TstNumbers::parseNumber()
@@ -52,6 +62,8 @@ void TstNumbers::leadingNumber_data()
     QTest::newRow("none") << "abc" << 0.0;
     QTest::newRow("sign") << "-1" << -1.0;
     QTest::newRow("fraction") << "2.5" << 2.5;
+    QTest::newRow("400 digits") << QString(400, u'9') << std::numeric_limits<double>::max();
+    QTest::newRow("-400 digits") << "-" + QString(400, u'9') << -std::numeric_limits<double>::max();
 }
 
 void TstNumbers::leadingNumber()
@@ -73,6 +85,29 @@ void TstNumbers::fitInto()
     uint8_t flag = 7;
     QVERIFY(!FitInto(300, flag));
     QCOMPARE(flag, uint8_t(7));
+}
+
+void TstNumbers::flagValue_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("-1") << "-1" << true;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("0.4") << "0.4" << false;
+    QTest::newRow("-0.4") << "-0.4" << false;
+    QTest::newRow("0.5 goes to even") << "0.5" << false;
+    QTest::newRow("1.5") << "1.5" << true;
+    QTest::newRow("-0.6") << "-0.6" << true;
+    QTest::newRow("word") << "yes" << false;
+    QTest::newRow("huge") << QString(400, u'9') << true;
+}
+
+void TstNumbers::flagValue()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, on);
+    QCOMPARE(FlagValue(text), on);
 }
 
 void TstNumbers::findFormat()
