@@ -89,6 +89,9 @@ QString UploadSet::SummaryHtmlText(const QString& orderId)
     QString s;
     s += QStringLiteral("<!-- Lumora v.") + QStringLiteral(LUMORA_VERSION) + QStringLiteral(" -->") + lf;
     s += QStringLiteral("<HTML>") + lf;
+    // The file is Windows-1250: say so, or a browser guessing UTF-8 garbles the heading.
+    s += QStringLiteral("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\"></head>")
+        + lf;
     s += QStringLiteral("<body style=\"font-family: Verdana; font-size: 12\">") + lf;
     s += QStringLiteral("<b>Naro\u010Dilo \u0161t.: ") + EscapeHtml(orderId) + QStringLiteral(" </b><BR><BR>") + lf;
     const QVector<qint64> totals = CountCopiesPerFormat(table_);
