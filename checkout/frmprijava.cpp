@@ -107,7 +107,9 @@ void frmPrijava::LinkClick(int index)
     const QString address = LinkAddress(index);
     // Only a web page is handed to the browser, whatever the settings say.
     if (IsWebAddress(address))
-        ShellOpen(nullptr, address);
+        OpenOrSay(this, address);
+    else
+        SayNotOpened(address);
 }
 
 void frmPrijava::DrawLinks()

@@ -1,6 +1,7 @@
 #include "helpers.h"
 
 #include "globals.h"
+#include "loadres.h"
 #include "seams.h"
 
 #include <QAbstractItemView>
@@ -229,8 +230,7 @@ bool ShellOpen(QWidget* /*owner*/, const QString& target)
         const QUrl url(target, QUrl::StrictMode);
         if (!url.isValid() || url.host().isEmpty())
             return false;
-        seams().openExternal(url.toString(QUrl::FullyEncoded));
-        return true;
+        return seams().openExternal(url.toString(QUrl::FullyEncoded));
     }
     QString path = QDir::fromNativeSeparators(target);
     if (path.isEmpty())
@@ -244,8 +244,23 @@ bool ShellOpen(QWidget* /*owner*/, const QString& target)
     const QFileInfo info(path);
     if (!info.isFile() || !isDocument(info))
         return false;
-    seams().openExternal(QDir::toNativeSeparators(info.absoluteFilePath()));
-    return true;
+    return seams().openExternal(QDir::toNativeSeparators(info.absoluteFilePath()));
+}
+
+bool OpenOrSay(QWidget* owner, const QString& target)
+{
+    if (ShellOpen(owner, target))
+        return true;
+    SayNotOpened(target);
+    return false;
+}
+
+void SayNotOpened(const QString& target)
+{
+    QString text = ResText(1236);
+    if (!target.isEmpty())
+        text += QStringLiteral("\r\n") + target;
+    seams().message(text, ResText(1001), MsgIcon::Warning);
 }
 
 int32_t SetTopMost(QWidget* window, bool onTop)

@@ -65,8 +65,13 @@ void DragWindow(QWidget* target);
 // Opens an http or https address in the browser, or an existing local
 // document (absolute, or relative to AppPath) with its viewer. Anything else
 // (other schemes, missing files, programs and scripts) is refused silently.
-// Returns whether the target was handed on.
+// Returns whether the target was opened.
 bool ShellOpen(QWidget* owner, const QString& target);
+
+// ShellOpen, and when the target cannot be opened, a message that says so
+// (text 1236 and the target). Returns whether it was opened.
+bool OpenOrSay(QWidget* owner, const QString& target);
+void SayNotOpened(const QString& target);
 
 // Puts the window above all others or back among them, neither moved nor
 // sized. Returns 1 when it became top-most, otherwise 0.

@@ -82,10 +82,10 @@ QString QtSeams::saveFile(const QString& title, const QString& suggested, const 
     return dialog.selectedFiles().constFirst();
 }
 
-void QtSeams::openExternal(const QString& target)
+bool QtSeams::openExternal(const QString& target)
 {
     const QUrl url = QUrl::fromUserInput(target);
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 QDateTime QtSeams::now() { return QDateTime::currentDateTime(); }

@@ -30,8 +30,9 @@ public:
     }
     // Save dialog; empty when cancelled.
     virtual QString saveFile(const QString& title, const QString& suggested, const QString& filter) = 0;
-    // Opens a document or web address with the desktop's handler.
-    virtual void openExternal(const QString& target) = 0;
+    // Opens a document or web address with the desktop's handler; false when
+    // the desktop could not.
+    virtual bool openExternal(const QString& target) = 0;
     virtual QDateTime now() = 0;
     // Milliseconds from a fixed start, for waits and transfer speeds.
     virtual qint64 tickMs() = 0;
@@ -56,7 +57,7 @@ public:
     QStringList openFiles(const QString& title, const QString& folder, const QString& filter) override;
     QString openFile(const QString& title, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& title, const QString& suggested, const QString& filter) override;
-    void openExternal(const QString& target) override;
+    bool openExternal(const QString& target) override;
     QDateTime now() override;
     qint64 tickMs() override;
 };

@@ -280,7 +280,7 @@ void frmSelvan::RunCommand(SelvanCommand command)
         dialog.exec();
         break;
     }
-    case SelvanCommand::Help: ShellOpen(this, ResText(998)); break;
+    case SelvanCommand::Help: OpenOrSay(this, ResText(998)); break;
     case SelvanCommand::About: {
         AboutBox dialog(this);
         dialog.exec();
@@ -344,5 +344,5 @@ void frmSelvan::SendOrder()
 void frmSelvan::fxHeader_Click()
 {
     if (!bannerTag_.isEmpty())
-        ShellOpen(this, bannerTag_);
+        OpenOrSay(this, bannerTag_);
 }

@@ -454,11 +454,16 @@ private slots:
         QTest::addColumn<QString>("base");
         QTest::addColumn<int>("link");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("registration") << "http://lab.example/" << 1 << "http://lab.example/register/?id_mzt=1&l=en";
+        QTest::addColumn<bool>("browserWorks");
+        QTest::addColumn<bool>("toldNotOpened");
+        QTest::newRow("registration") << "http://lab.example/" << 1 << "http://lab.example/register/?id_mzt=1&l=en"
+                                      << true << false;
         QTest::newRow("forgotten password, https")
-            << "https://lab.example/" << 2 << "https://lab.example/send-password/?id_mzt=1&l=en";
-        QTest::newRow("a local file is not opened") << "file:///tmp/" << 1 << "";
-        QTest::newRow("a program is not opened") << "/usr/bin/" << 1 << "";
+            << "https://lab.example/" << 2 << "https://lab.example/send-password/?id_mzt=1&l=en" << true << false;
+        QTest::newRow("no browser") << "http://lab.example/" << 1 << "http://lab.example/register/?id_mzt=1&l=en"
+                                    << false << true;
+        QTest::newRow("a local file is not opened") << "file:///tmp/" << 1 << "" << true << true;
+        QTest::newRow("a program is not opened") << "/usr/bin/" << 1 << "" << true << true;
     }
 
     void links()
@@ -466,11 +471,17 @@ private slots:
         QFETCH(QString, base);
         QFETCH(int, link);
         QFETCH(QString, opened);
+        QFETCH(bool, browserWorks);
+        QFETCH(bool, toldNotOpened);
         ServiceBaseAddress = base;
+        seams_->openSucceeds = browserWorks;
         frmPrijava w;
         w.show();
         QTest::mouseClick(w.lblLink[link], Qt::LeftButton);
         QCOMPARE(seams_->opened, opened.isEmpty() ? QStringList() : QStringList{opened});
+        QCOMPARE(seams_->messages.size(), toldNotOpened ? 1 : 0);
+        if (toldNotOpened)
+            QCOMPARE(seams_->messages[0].text.section("\r\n", 0, 0), ResText(1236));
     }
 
     void hover_data()

@@ -31,6 +31,8 @@ private slots:
     void inRange();
     void shellOpen_data();
     void shellOpen();
+    void openOrSay_data();
+    void openOrSay();
     void editKeyDown();
     void showCellEditor_data();
     void showCellEditor();
@@ -218,6 +220,40 @@ void TstHelpers::shellOpen()
         QVERIFY(seams_->opened.isEmpty());
     else
         QCOMPARE(QDir::fromNativeSeparators(seams_->opened.value(0)), opened);
+}
+
+void TstHelpers::openOrSay_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("desktopOpens");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("web page opens") << "https://shop.example/" << true << true;
+    QTest::newRow("no browser") << "https://shop.example/" << false << false;
+    QTest::newRow("document opens") << "guide.htm" << true << true;
+    QTest::newRow("no viewer") << "guide.htm" << false << false;
+    QTest::newRow("missing document") << "nothing.htm" << true << false;
+    QTest::newRow("refused scheme") << "file:///bin/sh" << true << false;
+}
+
+// Help, the banner and the login links: what cannot be opened is said.
+void TstHelpers::openOrSay()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, desktopOpens);
+    QFETCH(bool, opened);
+    TempAppDir dir;
+    dir.write(QStringLiteral("guide.htm"), "x");
+    seams_->openSucceeds = desktopOpens;
+    QCOMPARE(OpenOrSay(nullptr, target), opened);
+    if (opened) {
+        QVERIFY(seams_->messages.isEmpty());
+        return;
+    }
+    QCOMPARE(seams_->messages.size(), 1);
+    const RecordedMessage& m = seams_->messages[0];
+    QVERIFY(m.text.endsWith("\r\n" + target));
+    QCOMPARE(m.icon, MsgIcon::Warning);
+    QCOMPARE(m.buttons, MsgButtons::Ok);
 }
 
 void TstHelpers::editKeyDown()

@@ -100,6 +100,8 @@ private slots:
     void menuItems_data();
     void menuItems();
     void menuSaveAs();
+    void helpSaysWhenNotOpened_data();
+    void helpSaysWhenNotOpened();
     void menuHighlight();
     void clickElsewhereClosesMenu();
     void readableMenuColours_data();
@@ -456,11 +458,14 @@ void TstSelvanCommands::bannerLink_data()
     QTest::addColumn<QString>("portal");
     QTest::addColumn<QString>("shop");
     QTest::addColumn<QString>("opened");
+    QTest::addColumn<bool>("browserWorks");
+    QTest::addColumn<int>("messages");
     QTest::newRow("portal first") << "http://127.0.0.1:8765/portal/" << "http://127.0.0.1:8765/shop/"
-                                  << "http://127.0.0.1:8765/portal/";
-    QTest::newRow("shop only") << "" << "https://shop.example/" << "https://shop.example/";
-    QTest::newRow("no address") << "" << "" << "";
-    QTest::newRow("not a web address") << "file:///bin/sh" << "" << "";
+                                  << "http://127.0.0.1:8765/portal/" << true << 0;
+    QTest::newRow("shop only") << "" << "https://shop.example/" << "https://shop.example/" << true << 0;
+    QTest::newRow("no browser") << "" << "https://shop.example/" << "https://shop.example/" << false << 1;
+    QTest::newRow("no address") << "" << "" << "" << true << 0;
+    QTest::newRow("not a web address") << "file:///bin/sh" << "" << "" << true << 1;
 }
 
 void TstSelvanCommands::bannerLink()
@@ -468,8 +473,11 @@ void TstSelvanCommands::bannerLink()
     QFETCH(QString, portal);
     QFETCH(QString, shop);
     QFETCH(QString, opened);
+    QFETCH(bool, browserWorks);
+    QFETCH(int, messages);
     WwwPortal = portal;
     WwwShop = shop;
+    seams_->openSucceeds = browserWorks;
     auto w = openWindow();
     QVERIFY(w);
     auto* banner = w->findChild<QLabel*>("fxHeader");
@@ -477,6 +485,7 @@ void TstSelvanCommands::bannerLink()
     const QPoint before = w->pos();
     QTest::mouseClick(banner, Qt::LeftButton, {}, QPoint(10, 5));
     QCOMPARE(seams_->opened.join(','), opened);
+    QCOMPARE(seams_->messages.size(), messages);
     QCOMPARE(w->pos(), before);
 }
 
@@ -721,8 +730,34 @@ void TstSelvanCommands::menuItems()
         QVERIFY(menuBehind);
     QVERIFY(!w->menuPanel()->isVisible());
     QCOMPARE(hookCalls_.join(','), hooks);
-    QCOMPARE(seams_->opened, help ? QStringList{ResText(998)} : QStringList());
+    // Help is the document shipped in the program folder.
+    QCOMPARE(seams_->opened, help ? QStringList{QDir::toNativeSeparators(app_->file(ResText(998)))} : QStringList());
+    QVERIFY(seams_->messages.isEmpty());
     QCOMPARE(!w->thumbnail(1)->Selected(), selectionCleared);
+}
+
+void TstSelvanCommands::helpSaysWhenNotOpened_data()
+{
+    QTest::addColumn<bool>("documentThere");
+    QTest::newRow("no viewer") << true;
+    QTest::newRow("document missing") << false;
+}
+
+void TstSelvanCommands::helpSaysWhenNotOpened()
+{
+    QFETCH(bool, documentThere);
+    if (documentThere)
+        seams_->openSucceeds = false;
+    else
+        QVERIFY(QFile::remove(app_->file(ResText(998))));
+    auto w = openWindow();
+    QVERIFY(w);
+    constexpr int HelpElement = 2;
+    w->ShowMenu("Pomoc");
+    QTest::mouseClick(w->menuElement(HelpElement), Qt::LeftButton);
+    QCOMPARE(seams_->messages.size(), 1);
+    QVERIFY(seams_->messages[0].text.startsWith(ResText(1236)));
+    QCOMPARE(seams_->messages[0].title, ResText(1001));
 }
 
 void TstSelvanCommands::menuSaveAs()

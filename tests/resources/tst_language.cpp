@@ -27,7 +27,7 @@ const int kTextIds[] = {
     1057, 1058, 1059, 1061, 1062, 1063, 1064, 1065, 1066, 1067, 1070, 1071, 1072, 1074, 1075, 1077, 1078,
     1079, 1080, 1081, 1082, 1083, 1084, 1085, 1086, 1087, 1088, 1089, 1090, 1091, 1200, 1201, 1202, 1203,
     1204, 1205, 1206, 1207, 1208, 1209, 1210, 1212, 1213, 1214, 1215, 1216, 1217, 1218, 1219, 1226, 1227,
-    1228, 1229, 1230, 1231, 1232, 1233, 1234, 1235};
+    1228, 1229, 1230, 1231, 1232, 1233, 1234, 1235, 1236};
 
 // Sizes where a window copies, places or overlays the picture at a known
 // size; hover pictures match the zone or caption box they cover.
@@ -157,8 +157,15 @@ void TstLanguage::specialTexts()
         QCOMPARE(text, expected);
     else if (id == 997)
         QVERIFY2(IsColourNumber(text), qPrintable(text));
-    else
-        QVERIFY(text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://")));
+    else {
+        // Help is a document shipped in the program folder, named relative to it.
+        QVERIFY2(QDir::isRelativePath(text), qPrintable(text));
+        const QString path = QDir(BuiltAppDir()).filePath(text);
+        const QByteArray help = ReadFileBytes(path);
+        QVERIFY2(help.size() > 500, qPrintable(path));
+        for (const char* topic : {"Adding photos", "Formats and copies", "editor", "Saving", "Sending"})
+            QVERIFY2(help.contains(topic), topic);
+    }
 }
 
 void TstLanguage::dllHoldsEveryText()

@@ -32,7 +32,11 @@ QString TestSeams::saveFile(const QString&, const QString&, const QString&)
     return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
 }
 
-void TestSeams::openExternal(const QString& target) { opened.append(target); }
+bool TestSeams::openExternal(const QString& target)
+{
+    opened.append(target);
+    return openSucceeds;
+}
 
 QDateTime TestSeams::now() { return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime(); }
 

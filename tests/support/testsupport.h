@@ -28,13 +28,14 @@ public:
     QList<QStringList> openAnswers;    // taken in order by openFiles
     QStringList saveAnswers;           // taken in order by saveFile
     QStringList opened;                // targets handed to openExternal
+    bool openSucceeds = true;          // what openExternal answers
     QDateTime fixedNow;                // used when valid
     qint64 tick = 0;                   // advanced by hand
 
     MsgResult message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override;
     QStringList openFiles(const QString& title, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& title, const QString& suggested, const QString& filter) override;
-    void openExternal(const QString& target) override;
+    bool openExternal(const QString& target) override;
     QDateTime now() override;
     qint64 tickMs() override;
 };
