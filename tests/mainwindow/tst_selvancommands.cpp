@@ -966,7 +966,7 @@ bool TstSelvanCommands::effectSeen(frmSelvan& w, const QString& effect) const
     if (effect == "asked to save")
         return seams_->messages.size() == 1 && seams_->messages[0].text == ReplaceNl(ResText(1058), NlMode::AnyCase);
     if (effect == "help")
-        return seams_->opened == QStringList{ResText(998)};
+        return seams_->opened == QStringList{QDir::toNativeSeparators(app_->file(ResText(998)))};
     if (effect == "frmProxy" || effect == "AboutBox")
         return modalSeen_ == effect;
     return hookCalls_ == QStringList{effect};
