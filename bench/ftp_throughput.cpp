@@ -1,7 +1,8 @@
 // Uploads a large file to the local lab FTP server through FtpSession (with a
 // block hook, as the upload window uses it) and with `curl -T`, and prints
 // both rates and their ratio. Run by hand:
-//   ftp_throughput [MB]   (default 100; needs /usr/bin/python3 with pyftpdlib)
+//   ftp_throughput [MB]   (default 100; needs /usr/bin/python3 with pyftpdlib and
+//   the yardstick curl: bash tools/install-bench-deps.sh)
 
 #include "ftpsession.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -36,6 +38,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const qint64 mb = argc > 1 ? QByteArray(argv[1]).toLongLong() : 100;
+    if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty()) {
+        std::fprintf(stderr, "curl, the yardstick, is missing: bash tools/install-bench-deps.sh\n");
+        return 2;
+    }
     const QString script = QStringLiteral(LUMORA_SOURCE_DIR "/tools/lab/ftpserver.py");
     QTemporaryDir tmp;
     QDir(tmp.path()).mkpath("root");

@@ -4,8 +4,9 @@
 // same files with one `curl -T` run, and prints both rates and their ratio.
 // Also measures the transfer with window events after every single block,
 // the cost that the window's 50 ms event interval avoids. Run by hand:
-//   upload_order [files] [MB per file]   (default 40 and 5; needs pyftpdlib;
-//   works in /dev/shm when there is one)
+//   upload_order [files] [MB per file]   (default 40 and 5; needs pyftpdlib and
+//   the yardstick curl: bash tools/install-bench-deps.sh; works in /dev/shm
+//   when there is one)
 
 #include "frmupload.h"
 #include "ftplayer.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -64,6 +66,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int files = argc > 1 ? QByteArray(argv[1]).toInt() : 40;
     const qint64 mbPerFile = argc > 2 ? QByteArray(argv[2]).toLongLong() : 5;
+    if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty()) {
+        std::fprintf(stderr, "curl, the yardstick, is missing: bash tools/install-bench-deps.sh\n");
+        return 2;
+    }
     const QString script = QStringLiteral(LUMORA_SOURCE_DIR "/tools/lab/ftpserver.py");
 
     // In memory where possible: disk write-back would dominate the figures.

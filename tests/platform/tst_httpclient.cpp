@@ -73,8 +73,7 @@ void TestHttpClient::bytesReply()
     LocalLab lab;
     QVERIFY2(lab.isRunning(), qPrintable(lab.errorText()));
     const QByteArray expected = ReadFileBytes(lab.dataDir() + QStringLiteral("/splash/") + name);
-    if (expected.isEmpty())
-        QSKIP("the lab could not make this picture here");
+    QVERIFY2(!expected.isEmpty(), qPrintable(QStringLiteral("the lab has no %1 to serve").arg(name)));
     const HttpReply r = HttpGet(lab.baseAddress() + QStringLiteral("splash/") + name);
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.body.size(), expected.size());

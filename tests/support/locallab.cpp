@@ -12,10 +12,22 @@ LocalLab::LocalLab(const QStringList& extraArgs)
         error_ = QStringLiteral("the lab's web service %1 is missing").arg(script);
         return;
     }
+    // The lab serves the splash and banner that the build drew for it.
+    const QString pictures = BuildDir() + QStringLiteral("/resources/lab");
+    if (!extraArgs.contains(QStringLiteral("--no-pictures"))) {
+        for (const char* name : {"splash.jpg", "header.bmp"}) {
+            if (!QFile::exists(pictures + QLatin1Char('/') + QLatin1String(name))) {
+                error_ = QStringLiteral("the lab's picture %1/%2 is missing: build the target lumora_resources")
+                             .arg(pictures, QLatin1String(name));
+                return;
+            }
+        }
+    }
     QStringList args{script,
                      QStringLiteral("--port"), QStringLiteral("0"),
                      QStringLiteral("--log"), dir_.filePath(QStringLiteral("web.log")),
-                     QStringLiteral("--data"), dataDir()};
+                     QStringLiteral("--data"), dataDir(),
+                     QStringLiteral("--pictures"), pictures};
     args += extraArgs;
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QStringLiteral("/usr/bin/python3"), args);

@@ -1,6 +1,7 @@
 #pragma once
 // Starts the local lab web service (tools/lab/webservice.py) on a free port
-// of 127.0.0.1 for one test and stops it again on destruction.
+// of 127.0.0.1 for one test and stops it again on destruction. It serves the
+// splash and banner the build drew for the lab (build/resources/lab).
 
 #include <QProcess>
 #include <QStringList>

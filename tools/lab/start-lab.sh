@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Starts the local lab in the background: the web service on 127.0.0.1:8765
 # and the FTP server on 127.0.0.1:2121 (root build/lab/ftp with "orders").
+# The web service serves the splash and banner the build drew for the lab
+# (build/resources/lab).
 # A lab that already answers on those ports is reused. Returns once both
 # ports answer. Logs: build/lab/web.log, build/lab/ftp.log.
 set -euo pipefail
@@ -21,7 +23,7 @@ answers() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 if ! answers "$WEB_PORT"; then
   setsid "$PY" tools/lab/webservice.py --port "$WEB_PORT" --ftp-port "$FTP_PORT" \
     --ftp-user "$FTP_USER" --ftp-password "$FTP_PASS" \
-    --log "$LAB/web.log" --data "$LAB/web" --pictures "$PWD/build/bin" \
+    --log "$LAB/web.log" --data "$LAB/web" --pictures "$PWD/build/resources/lab" \
     >"$LAB/web.out" 2>&1 </dev/null &
   echo $! >"$LAB/web.pid"
 fi

@@ -17,8 +17,6 @@ import os
 import re
 import shutil
 import signal
-import struct
-import subprocess
 import sys
 import tempfile
 import threading
@@ -91,53 +89,24 @@ def scramble(plain, drop_start, drop_end, shift):
     return stored.decode("cp1250")
 
 
-def write_bmp(path, width, height):
-    """A 24-bit banner: a calm blue gradient with a lighter band."""
-    row_size = (width * 3 + 3) & ~3
-    pixels = bytearray()
-    for y in range(height):  # bottom-up rows
-        row = bytearray()
-        for x in range(width):
-            t = x / max(1, width - 1)
-            band = 40 if height // 3 <= y < 2 * height // 3 else 0
-            r = int(42 + (169 - 42) * t) + band // 2
-            g = int(111 + (214 - 111) * t) + band // 2
-            b = int(151 + (229 - 151) * t)
-            row += bytes((min(b, 255), min(g, 255), min(r, 255)))
-        row += b"\0" * (row_size - len(row))
-        pixels += row
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 3780, 3780, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + pixels)
-
-
-def make_splash(path):
-    convert = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else shutil.which("convert")
-    if not convert:
-        print("webservice: no ImageMagick, splash pictures stay missing", file=sys.stderr)
-        return
-    subprocess.run([convert, "-size", "500x162", "gradient:#2a6f97-#a9d6e5",
-                    "-quality", "90", path], check=False)
-
-
 def prepare_pictures(args):
+    """Copies the lab's splash and banner from --pictures (the build draws
+    them: build/resources/lab) into the served folder. Returns an error text
+    when one is missing."""
     folder = os.path.join(args.data, "splash")
     os.makedirs(folder, exist_ok=True)
     if args.no_pictures:
-        return
+        return None
+    for own in ("splash.jpg", "header.bmp"):
+        source = os.path.join(args.pictures, own) if args.pictures else ""
+        if not source or not os.path.isfile(source) or os.path.getsize(source) == 0:
+            return "no %s in --pictures %s (build the program first; it draws them)" % (own, args.pictures)
     for lab in args.lab_ids:
-        for name, own, maker in (("splash_%d.jpg" % lab, "splash.jpg", make_splash),
-                                 ("header_%d.bmp" % lab, "header.bmp",
-                                  lambda p: write_bmp(p, 480, 60))):
+        for name, own in (("splash_%d.jpg" % lab, "splash.jpg"), ("header_%d.bmp" % lab, "header.bmp")):
             target = os.path.join(folder, name)
-            if os.path.exists(target):
-                continue
-            source = os.path.join(args.pictures, own) if args.pictures else ""
-            if source and os.path.isfile(source) and os.path.getsize(source) > 0:
-                shutil.copyfile(source, target)
-            else:
-                maker(target)
+            if not os.path.exists(target):
+                shutil.copyfile(os.path.join(args.pictures, own), target)
+    return None
 
 
 class Lab:
@@ -347,7 +316,8 @@ def main():
     p.add_argument("--log", help="append every request to this file")
     p.add_argument("--data", default=os.path.join(tempfile.gettempdir(), "lumora-lab-web"),
                    help="folder for pictures and recorded order notices")
-    p.add_argument("--pictures", help="folder whose splash.jpg and header.bmp are served")
+    p.add_argument("--pictures", help="folder whose splash.jpg and header.bmp are served "
+                   "(needed unless --no-pictures)")
     p.add_argument("--drop-start", type=int, default=3)
     p.add_argument("--drop-end", type=int, default=2)
     p.add_argument("--shift", type=int, default=5)
@@ -359,7 +329,10 @@ def main():
         args.lab_ids = [1]
 
     os.makedirs(args.data, exist_ok=True)
-    prepare_pictures(args)
+    missing = prepare_pictures(args)
+    if missing:
+        print("webservice: %s" % missing, file=sys.stderr)
+        return 2
     try:
         lab = Lab(args)
     except ValueError as e:

@@ -1,7 +1,8 @@
 // lumora_resgen TEXTS.tsv OUTDIR
 // Draws every picture of the resource library and the media beside the
-// program, and writes the resource script (lang.rc) and a manifest of what
-// it holds (manifest.tsv: kind, id, width, height).
+// program and the local lab's own splash and banner (lab/), and writes the
+// resource script (lang.rc) and a manifest of what it holds (manifest.tsv:
+// kind, id, width, height).
 
 #include "generators.h"
 #include "painting.h"
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
     if (args.size() != 3)
         return Fail(QStringLiteral("usage: lumora_resgen TEXTS.tsv OUTDIR"));
     const QString outDir = QDir(args[2]).absolutePath();
-    if (!QDir().mkpath(outDir + QStringLiteral("/bmp")))
+    if (!QDir().mkpath(outDir + QStringLiteral("/bmp")) || !QDir().mkpath(outDir + QStringLiteral("/lab")))
         return Fail(QStringLiteral("cannot create ") + outDir);
 
     QFile tsv(args[1]);
@@ -101,6 +102,10 @@ int main(int argc, char** argv)
         return Fail(QStringLiteral("cannot write splash.jpg"));
     if (!WriteBmp24(DrawHeader(), outDir + QStringLiteral("/header.bmp")))
         return Fail(QStringLiteral("cannot write header.bmp"));
+    if (!DrawLabSplash().save(outDir + QStringLiteral("/lab/splash.jpg"), "JPG", 90))
+        return Fail(QStringLiteral("cannot write lab/splash.jpg"));
+    if (!WriteBmp24(DrawLabHeader(), outDir + QStringLiteral("/lab/header.bmp")))
+        return Fail(QStringLiteral("cannot write lab/header.bmp"));
     if (!DrawDummy().save(outDir + QStringLiteral("/dummy.jpg"), "JPG", 90))
         return Fail(QStringLiteral("cannot write dummy.jpg"));
     if (!WriteClip(outDir + QStringLiteral("/download.avi"), false)

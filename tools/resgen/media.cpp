@@ -179,6 +179,48 @@ QImage DrawHeader()
     return img;
 }
 
+QImage DrawLabSplash()
+{
+    QImage img = NewImage(500, 162, pal::accent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QLinearGradient g(0, 0, 0, 162);
+    g.setColorAt(0, QColor(0x2A, 0x6F, 0x97));
+    g.setColorAt(1, QColor(0xA9, 0xD6, 0xE5));
+    p.fillRect(img.rect(), g);
+    DrawPhotoCard(p, QPointF(24, 36), 92, 72, -6, 200);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(30);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(pal::panel);
+    p.drawText(QRect(140, 44, 350, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Foto Lab Ljubljana"));
+    f.setPixelSize(15);
+    f.setBold(false);
+    p.setFont(f);
+    p.drawText(QRect(142, 86, 350, 22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Local lab"));
+    return img;
+}
+
+QImage DrawLabHeader()
+{
+    QImage img = NewImage(420, 50, pal::band);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QLinearGradient g(0, 0, 420, 0);
+    g.setColorAt(0, QColor(0x2A, 0x6F, 0x97));
+    g.setColorAt(1, QColor(0xA9, 0xD6, 0xE5));
+    p.fillRect(img.rect(), g);
+    p.fillRect(QRect(0, 17, 420, 16), QColor(255, 255, 255, 40));
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(18);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(pal::panel);
+    p.drawText(QRect(16, 0, 390, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Foto Lab Ljubljana"));
+    return img;
+}
+
 QImage DrawDummy()
 {
     // Room for one long line of text at 98 points (about 160 pixels high).
