@@ -358,7 +358,12 @@ void LogInternetError(int32_t code, const QString& context)
         body += " (" + ResponseForLog(S().lastResponse) + ")";
     const QByteArray line = Ascii(seams().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
         + ": " + TrimBlanks(body) + "\r\n";
+    // A log that cannot be written changes nothing, but a line cut short by
+    // a full disk is taken back so the log stays whole lines.
     QFile log(AppPath + QStringLiteral("Inet.log"));
-    if (log.open(QIODevice::WriteOnly | QIODevice::Append))
-        log.write(line); // a log that cannot be written changes nothing
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return;
+    const qint64 before = log.size();
+    if (log.write(line) != line.size())
+        log.resize(before);
 }

@@ -1,16 +1,17 @@
 #include "uploadset.h"
 
 #include "formats.h"
+#include "messages.h"
 #include "numbers.h"
 #include "ordertable.h"
 #include "paths.h"
+#include "safefile.h"
 #include "codepage1250.h"
 #include "filecopy.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -35,12 +36,11 @@ UploadSetResult InvalidOrderNumber(const QString& orderId)
 // The file is built whole before it replaces an earlier one of the same name.
 UploadSetResult WriteWhole(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Failure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray bytes = ToCp1250(text);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return Failure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    const SafeWriteResult written = WriteFileSafely(path, ToCp1250(text));
+    if (written.bytesLost)
+        return Failure(WriteFailureText(path));
+    if (!written)
+        return Failure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), written.error));
     return {};
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "aviplayer.h"
 #include "globals.h"
 #include "httpclient.h"
+#include "safefile.h"
 #include "labsettings.h"
 #include "loadres.h"
 #include "messages.h"
@@ -16,7 +17,6 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPointer>
-#include <QSaveFile>
 #include <QScreen>
 
 namespace {
@@ -24,13 +24,8 @@ QString labIdText() { return QString::number(LabId); }
 
 // Writes `bytes` to `path`; the lab's pictures are replaced even by an empty
 // reply, which the splash window treats as no picture.
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile::remove(path);
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
+// A picture that cannot be written leaves the earlier one.
+void writeFile(const QString& path, const QByteArray& bytes) { WriteFileSafely(path, bytes); }
 
 // A few bytes of a picture can announce gigabytes of pixels; one that claims
 // more than a splash or banner could use is stored empty, as no picture.
@@ -84,13 +79,12 @@ bool frmOsvezi::DownloadIni()
     const HttpReply reply = HttpGet(ServiceBaseAddress + QStringLiteral("give_mzt.php?id_mzt=") + labIdText(), opts);
 
     bool result = false;
-    if (reply.ok && !reply.body.isEmpty()) {
-        QSaveFile f(AppPath + QStringLiteral("Lumora.ini"));
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write(reply.body);
-            f.write("\r\n");
-            result = f.commit();
-        }
+    // An error page, a cut-off reply or noise must not replace the last good file.
+    if (reply.ok && IsLabSettings(reply.body)) {
+        const QString path = AppPath + QStringLiteral("Lumora.ini");
+        result = WriteFileSafely(path, reply.body + "\r\n").ok;
+        if (!result)
+            ShowWriteFailure(path);
         QCoreApplication::processEvents();
     }
 

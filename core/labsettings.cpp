@@ -19,6 +19,13 @@ T wholeNumber(const QString& text)
 }
 } // namespace
 
+bool IsLabSettings(const QByteArray& bytes)
+{
+    const IniFile ini = IniFile::fromBytes(bytes);
+    const std::optional<QString> count = ini.value(QStringLiteral("PriceList"), QStringLiteral("FormatCount"));
+    return count && wholeNumber<int16_t>(*count) >= 1;
+}
+
 void LoadLabSettings()
 {
     const QString path = AppPath + QStringLiteral("Lumora.ini");

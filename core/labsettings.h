@@ -3,8 +3,13 @@
 // addresses, branch offices, delivery and paper options, prices and the
 // print formats.
 
+#include <QByteArray>
 #include <QChar>
 #include <QString>
+
+// True when `bytes` are lab settings: a [PriceList] section whose
+// FormatCount is at least 1. Nothing else may replace the last good file.
+bool IsLabSettings(const QByteArray& bytes);
 
 // Reads the whole file into the lab globals and rebuilds Formats. A missing
 // file shows message 1015 and ends the program (throws ProgramEnd).

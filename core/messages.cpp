@@ -2,6 +2,8 @@
 
 #include "loadres.h"
 
+#include <QDir>
+
 QString ReplaceNl(QString text, NlMode mode)
 {
     switch (mode) {
@@ -29,4 +31,17 @@ void FatalResMessage(int32_t id)
 {
     ShowResMessage(id, MsgIcon::Critical);
     EndProgram(1);
+}
+
+QString WriteFailureText(const QString& path)
+{
+    QString text = ReplaceNl(ResText(1400), NlMode::AnyCase);
+    if (!text.contains(QLatin1String("%1"))) // the file is named even without the text
+        text.prepend(QStringLiteral("%1\r"));
+    return text.replace(QLatin1String("%1"), QDir::toNativeSeparators(path));
+}
+
+void ShowWriteFailure(const QString& path)
+{
+    seams().message(WriteFailureText(path), ResText(1001), MsgIcon::Warning, MsgButtons::Ok);
 }

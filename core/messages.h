@@ -20,3 +20,9 @@ MsgResult ShowNamedResMessage(int32_t id, const QString& name, MsgIcon icon);
 
 // Shows text `id` with title text 1001 and ends the program.
 [[noreturn]] void FatalResMessage(int32_t id);
+
+// Tells the customer that `path` could not be written, that the disk may be
+// full and that the earlier file was kept (text 1400, warning icon).
+void ShowWriteFailure(const QString& path);
+// The text of that message.
+QString WriteFailureText(const QString& path);

@@ -6,6 +6,7 @@
 #include "numbers.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 bool isBlankOnly(const QString& s)
@@ -53,12 +54,22 @@ QString ReadIniValue(const QString& section, const QString& key, const QString& 
     return value;
 }
 
-void WriteIniValue(const QString& section, const QString& key, const QString& value,
+bool WriteIniValue(const QString& section, const QString& key, const QString& value,
                    const QString& iniPath)
 {
+    // Commands write several keys in a row: one message for a run of failures.
+    static QSet<QString> failing;
     QString stored = value;
     stored.replace(QLatin1String("\r\n"), QLatin1String("/nl"));
-    IniWrite(iniPath, section, key, stored);
+    if (IniWrite(iniPath, section, key, stored)) {
+        failing.remove(iniPath);
+        return true;
+    }
+    if (!failing.contains(iniPath)) {
+        failing.insert(iniPath);
+        ShowWriteFailure(iniPath);
+    }
+    return false;
 }
 
 void ReadConfigIni()

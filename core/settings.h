@@ -11,8 +11,10 @@ QString ReadIniValue(const QString& section, const QString& key, const QString& 
                      const QString& defaultValue);
 
 // Stores `value` with every CR LF pair written as "/nl", creating the file,
-// section or key when missing. Failures are not reported.
-void WriteIniValue(const QString& section, const QString& key, const QString& value,
+// section or key when missing. A file that cannot be written stays as it
+// was and the customer is told (text 1400, once for a run of failures of
+// the same file); false then.
+bool WriteIniValue(const QString& section, const QString& key, const QString& value,
                    const QString& iniPath);
 
 // Fills the proxy, lab, user and web-service globals from ConfigIniPath.

@@ -99,10 +99,12 @@ QString frmFotka::SaveWorkingCopy(const QString& oldPath)
     }
     const ImageSaveResult saved = SaveJpeg(imgXDest->image(), path, WorkingCopyQuality);
     if (!saved.ok) {
-        // The photo by name and what became of the edit, then the system's reason.
+        // The photo by name and what became of the edit, then the reason:
+        // on a full disk which file and that the disk may be full.
         QString text = ReplaceNl(ResText(1323), NlMode::AnyCase);
         text.replace(QLatin1String("&Name"), name, Qt::CaseInsensitive);
-        seams().message(text + QStringLiteral("\r\r") + saved.error, ResText(1001), MsgIcon::Critical);
+        const QString reason = saved.writeFailed ? WriteFailureText(path) : saved.error;
+        seams().message(text + QStringLiteral("\r\r") + reason, ResText(1001), MsgIcon::Critical);
         return {};
     }
     return path;

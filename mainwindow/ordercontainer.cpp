@@ -3,14 +3,16 @@
 #include "codepage1250.h"
 #include "loadres.h"
 #include "paths.h"
+#include "safefile.h"
 #include "seams.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QSet>
 #include <QtEndian>
 
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -37,7 +39,7 @@ UnpackResult Fail(UnpackResult r, Failure f)
     return r;
 }
 
-PackResult PackFail(const QString& why) { return PackResult{false, why}; }
+PackResult PackFail(const QString& why, bool writeFailed = false) { return PackResult{false, why, writeFailed}; }
 
 struct Entry {
     qint64 size = 0;
@@ -59,15 +61,20 @@ struct CopyCount {
 };
 
 // Copies `size` bytes from the current position of `from` to `to`.
-bool CopyBytes(QFileDevice& from, QFileDevice& to, qint64 size, CopyCount& count)
+template <typename Out>
+bool CopyBytes(QFileDevice& from, Out& to, qint64 size, CopyCount& count)
 {
     QByteArray buffer;
     while (size > 0) {
         buffer = from.read(std::min(size, CopyChunk));
         if (buffer.isEmpty())
             return false;
-        if (to.write(buffer) != buffer.size())
+        if constexpr (std::is_same_v<Out, SafeFile>) {
+            if (!to.write(buffer))
+                return false;
+        } else if (to.write(buffer) != buffer.size()) {
             return false;
+        }
         size -= buffer.size();
         count.add(buffer.size());
     }
@@ -170,11 +177,11 @@ PackResult PackFiles(const QStringList& folders, const QStringList& names, const
     // A read-only file stays as it is, also for a user whom the system would let write it.
     if (const QFileInfo existing(containerPath); existing.exists() && !(existing.permissions() & QFile::WriteOwner))
         return PackFail(QStringLiteral("%1 is read-only").arg(containerPath));
-    QSaveFile out(containerPath);
-    if (!out.open(QIODevice::WriteOnly))
+    SafeFile out(containerPath);
+    if (!out.open())
         return PackFail(QStringLiteral("cannot create %1: %2").arg(containerPath, out.errorString()));
-    if (out.write(head) != head.size())
-        return PackFail(QStringLiteral("cannot write %1: %2").arg(containerPath, out.errorString()));
+    if (!out.write(head))
+        return PackFail(QStringLiteral("cannot write %1: %2").arg(containerPath, out.errorString()), true);
     CopyCount copied{progress};
     for (const qint64 size : sizes)
         copied.total += size;
@@ -183,16 +190,19 @@ PackResult PackFiles(const QStringList& folders, const QStringList& names, const
         if (!in.open(QIODevice::ReadOnly))
             return PackFail(QStringLiteral("cannot read %1").arg(in.fileName()));
         // A file that changed its length since it was measured would break the directory.
-        if (in.size() != sizes[size_t(i)] || !CopyBytes(in, out, sizes[size_t(i)], copied))
+        if (in.size() != sizes[size_t(i)] || !CopyBytes(in, out, sizes[size_t(i)], copied)) {
+            if (!out.errorString().isEmpty())
+                return PackFail(QStringLiteral("cannot write %1: %2").arg(containerPath, out.errorString()), true);
             return PackFail(QStringLiteral("cannot copy %1 into the container").arg(in.fileName()));
+        }
     }
     if (!out.commit())
-        return PackFail(QStringLiteral("cannot write %1: %2").arg(containerPath, out.errorString()));
+        return PackFail(QStringLiteral("cannot write %1: %2").arg(containerPath, out.errorString()), true);
 
     if (deleteSources)
         for (qsizetype i = 0; i < count; ++i)
             QFile::remove(folders[i] + names[i]);
-    return PackResult{true, QString()};
+    return PackResult{true, QString(), false};
 }
 
 QString UnpackResult::message() const
@@ -229,9 +239,23 @@ UnpackResult ReadContainer(const QString& containerPath, const QString& targetFo
     if (directory.size() != directoryEnd - ContainerHeaderSize)
         return Fail(r, InputPastEnd);
 
-    // The whole directory is checked before the first file is written.
+    // The writer never stores more entries than this; a directory of
+    // thousands of empty entries would only hold the window up.
+    if (count > MaxContainerEntries) {
+        r.status = UnpackResult::WrongFormat;
+        return r;
+    }
+
+    // The whole directory is checked before the first file is written. The
+    // writer lays the files out back to back in directory order after the
+    // directory, so data that starts before the previous file's end (shared
+    // or overlapping bytes, another order) was made by hand: refused, so the
+    // files written never add up to more than the container holds.
     QVector<Entry> entries;
     entries.reserve(count);
+    QSet<QString> seen;
+    seen.reserve(count);
+    qint64 dataEnd = directoryEnd;
     for (int i = 0; i < count; ++i) {
         const char* e = directory.constData() + qint64(ContainerEntrySize) * i;
         Entry entry;
@@ -242,15 +266,24 @@ UnpackResult ReadContainer(const QString& containerPath, const QString& targetFo
         entry.offset = position - 1;
         if (entry.size > 0 && (position < 1 || entry.offset + entry.size > length))
             return Fail(r, InputPastEnd);
+        if (entry.size > 0) {
+            if (entry.offset < dataEnd) {
+                r.status = UnpackResult::WrongFormat;
+                return r;
+            }
+            dataEnd = entry.offset + entry.size;
+        }
         QByteArray name(e + 8, ContainerNameSize);
         while (name.endsWith(' '))
             name.chop(1);
         entry.name = FromCp1250(name);
         if (!IsPlainFileName(entry.name))
             return Fail(r, BadFileName);
-        for (const Entry& earlier : entries)
-            if (SamePath(earlier.name, entry.name))
-                return Fail(r, FileAlreadyExists);
+        // Plain names, so folding the case where paths ignore it is SamePath.
+        const QString key = PathCase() == Qt::CaseInsensitive ? entry.name.toCaseFolded() : entry.name;
+        if (seen.contains(key))
+            return Fail(r, FileAlreadyExists);
+        seen.insert(key);
         entries.append(entry);
     }
 

@@ -45,6 +45,7 @@ using ContainerProgress = std::function<void(qint64 done, qint64 total)>;
 struct PackResult {
     bool ok = false;
     QString error; // why it failed, for the caller's logs and tests
+    bool writeFailed = false; // the container itself could not be written (a full disk)
 };
 
 // Packs folder(i) + name(i) for every position, in that order, into the
@@ -68,7 +69,9 @@ struct UnpackResult {
 // separator). A container whose length differs from its header is refused
 // before anything is written; so is one whose directory is corrupt (a size
 // or position outside the file, a negative count, a name that is not a
-// plain file name, two entries of the same name). A read or write failure
+// plain file name, two entries of the same name) or one the writer could
+// not have made (more than MaxContainerEntries entries, data that overlaps
+// the directory or an earlier entry's data), both as a wrong format. A read or write failure
 // ends the unpacking; files restored before it stay.
 UnpackResult ReadContainer(const QString& containerPath, const QString& targetFolder,
                            const ContainerProgress& progress = {});

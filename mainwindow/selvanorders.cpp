@@ -11,8 +11,10 @@
 #include "messages.h"
 #include "numbers.h"
 #include "ordercontainer.h"
+#include "ordertext.h"
 #include "paths.h"
 #include "thumbloader.h"
+#include "safefile.h"
 #include "tilette.h"
 
 #include <QApplication>
@@ -28,44 +30,10 @@
 
 namespace {
 const QString OrderText = QStringLiteral("order.txt");
-// A real order.txt holds at most 32766 short lines; anything far bigger is not one.
-constexpr qint64 MaxOrderTextSize = 16 * 1024 * 1024;
 
 QString OrderFileFilter() { return ResText(1062) + QStringLiteral(" (*.svo)"); }
 
 QString TempFolder() { return AppPath + QStringLiteral("temp/"); }
-
-// The copies piece as a 16-bit whole number; nothing when it is not a number
-// or does not fit.
-std::optional<int> ReadCopies(const QString& piece)
-{
-    bool ok = false;
-    const double value = piece.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    const double n = RoundHalfEven(value);
-    if (n < -32768 || n > 32767)
-        return std::nullopt;
-    return int(n);
-}
-
-// Lines end at CR or CR LF; a lone LF belongs to its line.
-QList<QByteArray> SplitLines(const QByteArray& text)
-{
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
-}
 
 // Swallows the customer's input to one window while an order is saved or
 // opened, so that the pending events run then cannot change the order.
@@ -261,16 +229,21 @@ bool frmSelvan::SaveOrder(const QString& myFileName)
                          + QStringLiteral("; ") + line.crop + QStringLiteral("; "))
                 + QByteArrayLiteral("\r\n");
     }
-    QFile orderText(AppPath + OrderText);
-    if (!orderText.open(QIODevice::WriteOnly | QIODevice::Truncate) || orderText.write(text) != text.size())
+    // A cut order text packed into the container would lose lines unnoticed.
+    if (!WriteFileSafely(AppPath + OrderText, text)) {
+        ShowWriteFailure(AppPath + OrderText);
         return false;
-    orderText.close();
+    }
 
     OrderProgress progress(prgOrder_, picBrowser_, orderProgressDelay_);
-    if (!PackFiles(folders, names, myFileName, false,
-                   [&progress](qint64 done, qint64 total) { progress.step(done, total); })
-             .ok)
+    const PackResult packed = PackFiles(folders, names, myFileName, false,
+                                        [&progress](qint64 done, qint64 total) { progress.step(done, total); });
+    if (!packed.ok) {
+        QFile::remove(AppPath + OrderText);
+        if (packed.writeFailed)
+            ShowWriteFailure(myFileName);
         return false;
+    }
     QCoreApplication::processEvents();
     QFile::remove(AppPath + OrderText);
     return true;
@@ -419,21 +392,5 @@ bool frmSelvan::ReadOrderLines(const QString& folder)
     QFile file(folder + OrderText);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxOrderTextSize)
         return false;
-    const QByteArray text = file.readAll();
-    for (const QByteArray& bytes : SplitLines(text)) {
-        const QString line = FromCp1250(bytes);
-        auto piece = [&line](int16_t n) { return TrimBlanks(GetField(line, QStringLiteral(";"), n)); };
-        const int index = FindFormat(piece(2));
-        if (index < 0)
-            continue;
-        // A name from the file must stay inside the folder.
-        const QString name = piece(1);
-        if (!IsPlainFileName(name))
-            continue;
-        const std::optional<int> copies = ReadCopies(piece(3));
-        if (!copies)
-            return false;
-        table_->Naroci(folder + name, index, *copies, piece(4));
-    }
-    return true;
+    return ReadOrderText(file.readAll(), folder, *table_);
 }

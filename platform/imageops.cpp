@@ -1,8 +1,10 @@
 #include "imageops.h"
 
+#include "safefile.h"
+
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QTransform>
 
 #include <algorithm>
@@ -73,16 +75,18 @@ ImageSaveResult SaveJpeg(const QImage& image, const QString& path, int quality)
 {
     if (image.isNull())
         return {false, QStringLiteral("There is no picture to save.")};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, file.errorString()};
-    QImageWriter writer(&file, "jpeg");
+    // Encoded in memory first: the JPEG writer does not look at short writes.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(std::clamp(quality, 0, 100));
-    if (!writer.write(image)) {
-        file.cancelWriting();
+    if (!writer.write(image))
         return {false, writer.errorString()};
-    }
-    if (!file.commit())
+    SafeFile file(path);
+    if (!file.open())
         return {false, file.errorString()};
+    if (!file.write(bytes) || !file.commit())
+        return {false, file.errorString(), true};
     return {true, {}};
 }

@@ -34,6 +34,7 @@ QImage CropImage(const QImage& image, const QRect& rect);
 struct ImageSaveResult {
     bool ok = false;
     QString error; // why it failed; empty on success
+    bool writeFailed = false; // the bytes could not be written (a full disk); the earlier file stays
 };
 
 // Saves the image as a JPEG file of `quality` (0-100) at `path`, whatever its

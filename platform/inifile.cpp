@@ -1,9 +1,9 @@
 #include "inifile.h"
 
 #include "codepage1250.h"
+#include "safefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -68,6 +68,19 @@ IniFile::IniFile(const QString& path) : path_(path)
         return;
     }
     state_ = State::Read;
+    parse(all);
+}
+
+IniFile IniFile::fromBytes(const QByteArray& all)
+{
+    IniFile ini;
+    ini.state_ = State::Read;
+    ini.parse(all);
+    return ini;
+}
+
+void IniFile::parse(const QByteArray& all)
+{
     qsizetype pos = 0;
     while (pos < all.size()) {
         qsizetype nl = all.indexOf('\n', pos);
@@ -171,15 +184,7 @@ bool IniFile::save()
 {
     if (state_ == State::Unreadable || path_.isEmpty())
         return false;
-    QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray data = bytes();
-    if (f.write(data) != data.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit())
+    if (!WriteFileSafely(path_, bytes()))
         return false;
     state_ = State::Read;
     return true;

@@ -30,6 +30,8 @@ public:
     IniFile() = default;
     // Reads the file once; a missing or unreadable file reads as empty.
     explicit IniFile(const QString& path);
+    // The text of a file held in memory, read as a file (no path: save() fails).
+    static IniFile fromBytes(const QByteArray& bytes);
 
     State state() const { return state_; }
     QString path() const { return path_; }
@@ -63,6 +65,7 @@ private:
         qsizetype valueStart = 0; // key lines: offset just past "="
     };
     static Line parseLine(QByteArray text, QByteArray eol);
+    void parse(const QByteArray& all);
     void reindex();
     int findSection(const QString& section) const;
     int findKey(int sectionLine, const QString& key) const;

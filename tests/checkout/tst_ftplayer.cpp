@@ -355,6 +355,18 @@ private slots:
         LogInternetError(code, context);
         QCOMPARE(inetLog(), "earlier\r\n" + line);
     }
+
+    void fullDiskKeepsLogWhole()
+    {
+        WriteFile(AppPath + "Inet.log", "earlier\r\n");
+        {
+            FileSizeLimit full(20);
+            LogInternetError(12002, "FtpOpenFile");
+        }
+        QCOMPARE(inetLog(), QByteArray("earlier\r\n"));
+        LogInternetError(12002, "FtpOpenFile");
+        QCOMPARE(inetLines().size(), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstFtpLayer)

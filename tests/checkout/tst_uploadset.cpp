@@ -2,6 +2,7 @@
 #include "ordertable.h"
 #include "paths.h"
 #include "testsupport.h"
+#include "loadres.h"
 #include "uploadset.h"
 #include "codepage1250.h"
 
@@ -108,6 +109,8 @@ private slots:
     void copyFailureReported();
     void writeFailureReported_data();
     void writeFailureReported();
+    void fullDiskReported_data();
+    void fullDiskReported();
     void invalidOrderNumberRefused();
     void copyInPieces_data();
     void copyInPieces();
@@ -561,6 +564,49 @@ void TstUploadSet::writeFailureReported()
     QCOMPARE(QFileInfo(UploadFolder() + QStringLiteral("summary.htm")).isFile(), summaryWritten);
     QVERIFY(!QFileInfo(UploadFolder() + QStringLiteral("000300.xml")).isFile());
     QCOMPARE(host.pointer, QList<bool>{true});
+}
+
+void TstUploadSet::fullDiskReported_data()
+{
+    QTest::addColumn<QString>("cut"); // the file the disk fills up in
+    QTest::newRow("summary.htm") << "summary.htm";
+    QTest::newRow("order XML") << "000300.xml";
+}
+
+void TstUploadSet::fullDiskReported()
+{
+    QFETCH(QString, cut);
+    addFormats();
+    OrderTable table;
+    table.AppendLine(photo(QStringLiteral("p.jpg"), {2, 2}), 0, 1, QStringLiteral("0,0,0,0"));
+    table.NovaVrednost();
+    // Many formats and a long comment: both texts outgrow the photo's copy.
+    for (int i = 0; i < 40; ++i)
+        Formats.append({QStringLiteral("f%1").arg(i), 1.0f, QStringLiteral("1x1"), 10, 10});
+    CustomerData customer;
+    customer.Comment = QString(2000, QLatin1Char('c'));
+    FakeHost host;
+    UploadSet set(table, customer, &host);
+    QVERIFY(set.PrepareUpload(QStringLiteral("000300")).ok);
+    const QString path = UploadFolder() + cut;
+    const qint64 size = QFileInfo(path).size();
+    // Room for the small photo's copy but not for the whole file.
+    const qint64 room = size - 1;
+    QVERIFY2(QFileInfo(UploadFolder() + "000300_0001.jpg").size() <= room, qPrintable(QString::number(room)));
+    Res.setDllName(QDir(BuiltAppDir()).filePath("Language.dll"));
+
+    UploadSetResult result;
+    {
+        FileSizeLimit full(room);
+        result = set.PrepareUpload(QStringLiteral("000300"));
+    }
+    QVERIFY(!result.ok);
+    QCOMPARE(result.errors.size(), 1);
+    QVERIFY2(result.errors[0].contains(QDir::toNativeSeparators(path)), qPrintable(result.errors[0]));
+    QVERIFY2(result.errors[0].contains("disk may be full"), qPrintable(result.errors[0]));
+    // No cut file is left to be sent.
+    QVERIFY(!QFileInfo::exists(path));
+    Res.setDllName({});
 }
 
 void TstUploadSet::invalidOrderNumberRefused()

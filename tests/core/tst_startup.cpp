@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -78,15 +79,34 @@ void TstStartUp::refreshFails_data()
 {
     QTest::addColumn<QStringList>("labArgs");
     QTest::addColumn<bool>("unreachable");
-    QTest::newRow("unreachable") << QStringList() << true;
-    QTest::newRow("empty reply") << QStringList{"--empty-settings"} << false;
-    QTest::newRow("server error") << QStringList{"--status", "500"} << false;
+    QTest::addColumn<QByteArray>("reply"); // what give_mzt.php answers with 200, when not empty
+    QTest::newRow("unreachable") << QStringList() << true << QByteArray();
+    QTest::newRow("empty reply") << QStringList{"--empty-settings"} << false << QByteArray();
+    QTest::newRow("server error") << QStringList{"--status", "500"} << false << QByteArray();
+    // 200 replies that are no lab settings.
+    QTest::newRow("html page") << QStringList() << false
+                               << QByteArray("<html><body>Service unavailable</body></html>\r\n");
+    QTest::newRow("binary") << QStringList() << false << RandomBytes(2 * 1024 * 1024, 15);
+    QTest::newRow("no price list") << QStringList() << false
+                                   << QByteArray("[Lumora]\r\nVersion=6.1\r\n[Format_1]\r\nLabel=9x13\r\n");
+    QTest::newRow("no formats") << QStringList() << false
+                                << QByteArray("[Lumora]\r\nVersion=6.1\r\n[PriceList]\r\nCurrency=EUR\r\nFormatCount=0\r\n");
+    QTest::newRow("cut before the count") << QStringList() << false
+                                          << QByteArray("[Lumora]\r\nVersion=6.1\r\n[PriceList]\r\nCurrency=EU");
+    QTest::newRow("count not a number") << QStringList() << false
+                                        << QByteArray("[PriceList]\r\nFormatCount=many\r\n");
 }
 
 void TstStartUp::refreshFails()
 {
     QFETCH(QStringList, labArgs);
     QFETCH(bool, unreachable);
+    QFETCH(QByteArray, reply);
+    QTemporaryDir served;
+    if (!reply.isEmpty()) {
+        WriteFile(served.filePath("settings"), reply);
+        labArgs << "--settings-file" << served.filePath("settings");
+    }
     LocalLab lab(labArgs);
     QVERIFY(lab.isRunning());
     TempAppDir app(true);

@@ -120,6 +120,7 @@ private slots:
     void overlappingFormatLabels();
     void workingCopyThatCannotBeWritten();
     void unreadablePhoto_data();
+    void workingCopyOnFullDisk();
     void unreadablePhoto();
     void screenshot();
 
@@ -984,6 +985,34 @@ void TstFrmFotka::unreadablePhoto_data()
     QTest::addColumn<bool>("vanished"); // else its bytes are not a picture
     QTest::newRow("broken") << false;
     QTest::newRow("vanished") << true;
+}
+
+void TstFrmFotka::workingCopyOnFullDisk()
+{
+    OrderTable* t = main_->table();
+    t->Naroci(photos_[0], 0, 1, "");
+    frmFotka* e = openEditor(0);
+    e->Command("rotate");
+    e->Command("Vredu");
+    const QString copy = AppPath + "pictures/p1.jpg";
+    const QByteArray earlier = ReadFileBytes(copy);
+    QVERIFY(!earlier.isEmpty());
+
+    frmFotka* again = openEditor(0);
+    again->Command("rotate");
+    again->txtKolicina(1)->setText("2");
+    {
+        FileSizeLimit full(earlier.size() / 2);
+        again->Command("Vredu");
+    }
+    QCOMPARE(seams_->messages.size(), 1);
+    QVERIFY(seams_->messages[0].text.contains(QDir::toNativeSeparators(copy)));
+    QVERIFY(seams_->messages[0].text.contains("disk may be full"));
+    // The earlier working copy is whole and the order still names it.
+    QCOMPARE(ReadFileBytes(copy), earlier);
+    QCOMPARE(QDir(AppPath + "pictures").entryList(QDir::Files | QDir::Hidden), QStringList{"p1.jpg"});
+    QCOMPARE(t->Line(1).path, copy);
+    QCOMPARE(t->Line(1).copies, QString("2"));
 }
 
 void TstFrmFotka::unreadablePhoto()

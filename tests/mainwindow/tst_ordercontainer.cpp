@@ -96,6 +96,8 @@ private slots:
     void readerMessages();
     void failedPackKeepsEarlierFile_data();
     void failedPackKeepsEarlierFile();
+    void fullDiskKeepsEarlierContainer_data();
+    void fullDiskKeepsEarlierContainer();
     void entryLimit();
     void plainFileNames_data();
     void plainFileNames();
@@ -231,15 +233,15 @@ void TstOrderContainer::emptyFilesAndSingleEntry()
 
 void TstOrderContainer::readsHandMadeContainer()
 {
-    // Data stored in another order than the directory, with a gap: the reader
-    // follows the positions.
+    // Data with a gap before and between the files: the reader follows the
+    // positions.
     const QByteArray first = "first photo";
     const QByteArray second = "2nd";
     const int dataStart = 6 + 2 * 24;
     QByteArray c = Int16(2) + Int32(0);
-    c += Entry(first.size(), dataStart + 1 + second.size() + 4, QByteArray("0001.jpg"));
-    c += Entry(second.size(), dataStart + 1, QByteArray::fromHex("e8") + "order.txt");
-    c += second + "GAP!" + first;
+    c += Entry(first.size(), dataStart + 1 + 3, QByteArray("0001.jpg"));
+    c += Entry(second.size(), dataStart + 1 + 3 + first.size() + 4, QByteArray::fromHex("e8") + "order.txt");
+    c += "GAP" + first + "GAP!" + second;
     c.replace(2, 4, Int32(c.size()));
     WriteFile(root() + "hand.svo", c);
 
@@ -298,6 +300,35 @@ void TstOrderContainer::hostileContainers_data()
     QTest::newRow("control character") << withEntry(10, 55, QByteArray("a\nb.jpg")) << failed << 52;
     QTest::newRow("NUL in the name") << withEntry(10, 55, QByteArray("a\0b.jpg", 7)) << failed << 52;
     QTest::newRow("duplicate names") << withEntry(10, 55, "order.txt") << failed << 58;
+
+    // Directories the writer never makes: data that overlaps, data in
+    // another order than the entries, more entries than it writes.
+    const QByteArray three = MakeContainer({{"0001.jpg", Pattern(100, 'a')}, {"0002.jpg", Pattern(50, 'b')},
+                                            {"order.txt", "0001.jpg; 10x15; 1; ; \r\n"}});
+    auto entryOf = [](QByteArray b, int index, qint64 size, qint64 position, const QByteArray& name) {
+        b.replace(6 + 24 * index, 24, Entry(size, position, name));
+        return b;
+    };
+    const int data3 = 6 + 3 * 24 + 1;
+    QTest::newRow("same data twice") << entryOf(three, 1, 100, data3, "0002.jpg") << wrong << 0;
+    QTest::newRow("overlapping data") << entryOf(three, 1, 50, data3 + 99, "0002.jpg") << wrong << 0;
+    QTest::newRow("data reaching into the directory")
+        << entryOf(three, 0, 100, data3 - 24, "0001.jpg") << wrong << 0;
+    QTest::newRow("data in another order")
+        << entryOf(entryOf(three, 0, 100, data3 + 50, "0001.jpg"), 1, 50, data3, "0002.jpg") << wrong << 0;
+    // 200 entries all pointing at the same bytes.
+    QByteArray shared = Int16(200) + Int32(0);
+    for (int i = 0; i < 200; ++i)
+        shared += Entry(1000, 6 + 200 * 24 + 1, QStringLiteral("%1.jpg").arg(i, 4, 10, QLatin1Char('0')).toLatin1());
+    shared += Pattern(1000, 's');
+    QTest::newRow("entries sharing their data") << fixed(shared) << wrong << 0;
+    // Empty entries, more than the writer ever writes.
+    QByteArray many = Int16(MaxContainerEntries + 1) + Int32(0);
+    for (int i = 0; i <= MaxContainerEntries; ++i)
+        many += Entry(0, 1, QStringLiteral("%1.jpg").arg(i, 5, 10, QLatin1Char('0')).toLatin1());
+    QTest::newRow("more entries than written") << fixed(many) << wrong << 0;
+    QByteArray most = Int16(32767) + Int32(0) + QByteArray(24 * 32767, '\0');
+    QTest::newRow("32767 entries") << fixed(most) << wrong << 0;
 }
 
 void TstOrderContainer::hostileContainers()
@@ -402,6 +433,40 @@ void TstOrderContainer::failedPackKeepsEarlierFile()
     QFile::setPermissions(root() + "earlier.svo", QFile::ReadOwner | QFile::WriteOwner);
     // No temporary file is left behind either.
     QCOMPARE(AllFiles(root()), QStringList({"a.jpg", "earlier.svo", "order.txt"}));
+}
+
+void TstOrderContainer::fullDiskKeepsEarlierContainer_data()
+{
+    QTest::addColumn<int>("photoSize");
+    QTest::addColumn<qint64>("room"); // bytes a file may grow to
+    QTest::newRow("small, nothing") << 900 << qint64(0);
+    QTest::newRow("small, in the directory") << 900 << qint64(40);
+    QTest::newRow("small, short by a byte") << 900 << qint64(6 + 2 * 24 + 900 + 4);
+    QTest::newRow("large, in the data") << 200000 << qint64(150000);
+    QTest::newRow("large, short by a byte") << 200000 << qint64(6 + 2 * 24 + 200000 + 4);
+}
+
+void TstOrderContainer::fullDiskKeepsEarlierContainer()
+{
+    QFETCH(int, photoSize);
+    QFETCH(qint64, room);
+    WriteFile(root() + "a.jpg", Pattern(photoSize, 'a'));
+    WriteFile(root() + "order.txt", "lines");
+    const QString path = root() + "order.svo";
+    QVERIFY(PackFiles({root(), root()}, {"a.jpg", "order.txt"}, path, false).ok);
+    const QByteArray earlier = ReadFileBytes(path);
+    WriteFile(root() + "order.txt", "other lines");
+
+    PackResult r;
+    {
+        FileSizeLimit full(room);
+        r = PackFiles({root(), root()}, {"a.jpg", "order.txt"}, path, true);
+    }
+    QVERIFY(!r.ok);
+    QVERIFY(r.writeFailed);
+    QCOMPARE(ReadFileBytes(path), earlier);
+    // The sources stay when the container was not written.
+    QCOMPARE(AllFiles(root()), QStringList({"a.jpg", "order.svo", "order.txt"}));
 }
 
 void TstOrderContainer::entryLimit()

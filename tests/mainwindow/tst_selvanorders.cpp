@@ -125,6 +125,8 @@ private slots:
     void failedSaveKeepsEarlierFile_data();
     void failedSaveKeepsEarlierFile();
     void saveNamesAVanishedPhoto();
+    void fullDiskKeepsEarlierOrder_data();
+    void fullDiskKeepsEarlierOrder();
     void newAsksToSave_data();
     void newAsksToSave();
     void openCancelled();
@@ -509,6 +511,47 @@ void TstSelvanOrders::saveNamesAVanishedPhoto()
     QCOMPARE(seams_->messages[0].title, ResText(1001));
     QVERIFY(w->table()->OrderChanged());
     QVERIFY(!QFile::exists(path));
+}
+
+void TstSelvanOrders::fullDiskKeepsEarlierOrder_data()
+{
+    QTest::addColumn<bool>("roomForLines"); // the order text fits, the container does not
+    QTest::newRow("order text") << false;
+    QTest::newRow("container") << true;
+}
+
+void TstSelvanOrders::fullDiskKeepsEarlierOrder()
+{
+    QFETCH(bool, roomForLines);
+    auto w = openWindow();
+    QVERIFY(w);
+    makeOrder(*w);
+    const QString file = app_->file("mine.svo");
+    QVERIFY(w->SaveOrderAs(file));
+    const QByteArray earlier = ReadFileBytes(file);
+    w->table()->Naroci(photos() + "b.jpg", 2, 4);
+    seams_->messages.clear();
+
+    bool saved = true;
+    {
+        FileSizeLimit full(roomForLines ? earlier.size() - 1 : 10);
+        saved = w->SaveOrderCommand();
+    }
+    QVERIFY(!saved);
+    QVERIFY(w->table()->OrderChanged());
+    QCOMPARE(ReadFileBytes(file), earlier);
+    // Which file failed and that the disk may be full, then that the order was not saved.
+    QCOMPARE(seams_->messages.size(), 2);
+    const QString named = roomForLines ? file : app_->file("order.txt");
+    QVERIFY2(seams_->messages[0].text.contains(QDir::toNativeSeparators(named)), qPrintable(seams_->messages[0].text));
+    QVERIFY(seams_->messages[0].text.contains("disk may be full"));
+    QCOMPARE(seams_->messages[1].text, ResText(1061));
+    QCOMPARE(QDir(app_->path()).entryList({"mine.svo*", "order.txt*"}, QDir::Files | QDir::Hidden),
+             QStringList({"mine.svo"}));
+
+    // With room again the same Save goes through.
+    QVERIFY(w->SaveOrderCommand());
+    QCOMPARE(Entries(file).last().second.count('\n'), 4);
 }
 
 void TstSelvanOrders::newAsksToSave_data()

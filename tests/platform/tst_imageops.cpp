@@ -1,7 +1,9 @@
 #include "imageops.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +40,8 @@ private slots:
     void saveAndLoad();
     void saveReplacesWhole();
     void saveFailures();
+    void fullDiskKeepsEarlierPhoto_data();
+    void fullDiskKeepsEarlierPhoto();
     void unreadable();
 };
 
@@ -166,6 +170,45 @@ void TstImageOps::saveFailures()
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
+}
+
+void TstImageOps::fullDiskKeepsEarlierPhoto_data()
+{
+    QTest::addColumn<qint64>("room"); // bytes a file may grow to
+    QTest::newRow("nothing") << qint64(0);
+    QTest::newRow("the header") << qint64(300);
+    QTest::newRow("short by a byte") << qint64(-1); // the new file's size less one
+}
+
+void TstImageOps::fullDiskKeepsEarlierPhoto()
+{
+    QFETCH(qint64, room);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("edited.jpg");
+    QImage img(64, 48, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QVERIFY(SaveJpeg(img, path, 90).ok);
+    const QByteArray earlier = ReadFileBytes(path);
+    QImage noisy(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x)
+            noisy.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) & 0xFF));
+    if (room < 0) {
+        const QString probe = dir.filePath("probe.jpg");
+        QVERIFY(SaveJpeg(noisy, probe, 90).ok);
+        room = QFileInfo(probe).size() - 1;
+        QFile::remove(probe);
+    }
+    ImageSaveResult r;
+    {
+        FileSizeLimit full(room);
+        r = SaveJpeg(noisy, path, 90);
+    }
+    QVERIFY(!r.ok);
+    QVERIFY(r.writeFailed);
+    QVERIFY(!r.error.isEmpty());
+    QCOMPARE(ReadFileBytes(path), earlier);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"edited.jpg"});
 }
 
 void TstImageOps::unreadable()

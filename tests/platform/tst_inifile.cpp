@@ -1,7 +1,10 @@
 #include "inifile.h"
+#include "loadres.h"
+#include "globals.h"
 #include "settings.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -35,6 +38,8 @@ private slots:
     void profile_data();
     void profile();
     void unwritableNamesRefused();
+    void fullDiskKeepsEarlierFile_data();
+    void fullDiskKeepsEarlierFile();
 
 private:
     TestSeams* seams_ = nullptr;
@@ -162,6 +167,41 @@ void TstIniFile::unwritableNamesRefused()
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("[A]\r\nk=1\r\n"));
+}
+
+void TstIniFile::fullDiskKeepsEarlierFile_data()
+{
+    QTest::addColumn<qint64>("room"); // bytes a file may grow to
+    QTest::newRow("nothing") << qint64(0);
+    QTest::newRow("a few bytes") << qint64(7);
+    QTest::newRow("all but the end") << qint64(kHandWritten.size() + 10);
+}
+
+void TstIniFile::fullDiskKeepsEarlierFile()
+{
+    QFETCH(qint64, room);
+    TempAppDir dir(true);
+    Res.setDllName(dir.file(QStringLiteral("Language.dll")));
+    const QString path = dir.file(QStringLiteral("config.ini"));
+    dir.write(QStringLiteral("config.ini"), kHandWritten);
+    {
+        FileSizeLimit full(room);
+        QVERIFY(!IniWrite(path, "General", "RefreshDate", "05032007"));
+        QVERIFY(!IniWrite(path, "Proxy", "ProxyName", "a much longer proxy name than before"));
+        QVERIFY(!WriteIniValue("General", "ImagePath", "/home/someone/Pictures", path));
+        QVERIFY(!WriteIniValue("User", "Name", "Someone", path));
+    }
+    QCOMPARE(ReadFileOrMissing(path), kHandWritten);
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList({"config.ini*"}, QDir::Files | QDir::Hidden), QStringList({"config.ini"}));
+    // One message for the run of failures, naming the file and the full disk.
+    QCOMPARE(seams_->messages.size(), 1);
+    QVERIFY(seams_->messages[0].text.contains(QDir::toNativeSeparators(path)));
+    QVERIFY(seams_->messages[0].text.contains("disk may be full"));
+    QCOMPARE(seams_->messages[0].icon, MsgIcon::Warning);
+    // With room again the next write goes through.
+    QVERIFY(WriteIniValue("General", "ImagePath", "/home/someone/Pictures", path));
+    QVERIFY(ReadFileOrMissing(path).contains("ImagePath=/home/someone/Pictures\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TstIniFile)

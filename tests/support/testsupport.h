@@ -95,3 +95,18 @@ private:
     QTimer timer_;
     bool yes_;
 };
+
+// Makes the disk look full to this process: while it lives, no file can
+// grow past `bytes` (RLIMIT_FSIZE, with SIGXFSZ ignored so a write fails
+// with EFBIG instead of ending the test). Needs no root; the old limit and
+// signal handling come back at the end of the scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+private:
+    qint64 oldSoft_ = -1;
+    void (*oldHandler_)(int) = nullptr;
+};

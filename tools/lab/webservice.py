@@ -219,6 +219,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(args.status, b"error")
             if args.empty_settings or not lab.known_lab(q):
                 return self.text("")
+            if args.settings_file:
+                with open(args.settings_file, "rb") as f:
+                    return self.reply(200, f.read())
             return self.text(lab.settings())
         if path == "give_mzt_ftp.php":
             if not lab.known_lab(q):
@@ -322,6 +325,7 @@ def main():
     p.add_argument("--drop-end", type=int, default=2)
     p.add_argument("--shift", type=int, default=5)
     p.add_argument("--empty-settings", action="store_true", help="give_mzt.php replies empty")
+    p.add_argument("--settings-file", help="give_mzt.php replies with this file's bytes")
     p.add_argument("--status", type=int, default=0, help="give_mzt.php replies with this status")
     p.add_argument("--no-pictures", action="store_true", help="create no pictures (404)")
     args = p.parse_args()

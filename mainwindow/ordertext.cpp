@@ -1,0 +1,67 @@
+#include "ordertext.h"
+
+#include "codepage1250.h"
+#include "formats.h"
+#include "helpers.h"
+#include "numbers.h"
+#include "ordercontainer.h"
+#include "ordertable.h"
+
+#include <QList>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+// The copies piece as a 16-bit whole number; nothing when it is not a number
+// or does not fit.
+std::optional<int> ReadCopies(const QString& piece)
+{
+    bool ok = false;
+    const double value = piece.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    const double n = RoundHalfEven(value);
+    if (n < -32768 || n > 32767)
+        return std::nullopt;
+    return int(n);
+}
+
+// Lines end at CR or CR LF; a lone LF belongs to its line.
+QList<QByteArray> SplitLines(const QByteArray& text)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+} // namespace
+
+bool ReadOrderText(const QByteArray& text, const QString& folder, OrderTable& table)
+{
+    for (const QByteArray& bytes : SplitLines(text)) {
+        const QString line = FromCp1250(bytes);
+        auto piece = [&line](int16_t n) { return TrimBlanks(GetField(line, QStringLiteral(";"), n)); };
+        const int index = FindFormat(piece(2));
+        if (index < 0)
+            continue;
+        // A name from the file must stay inside the folder.
+        const QString name = piece(1);
+        if (!IsPlainFileName(name))
+            continue;
+        const std::optional<int> copies = ReadCopies(piece(3));
+        if (!copies)
+            return false;
+        table.Naroci(folder + name, index, *copies, piece(4));
+    }
+    return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The order text (order.txt) that carries the order lines inside a saved
+// order: one line per order line, "name; format; copies; crop; ", Windows-1250,
+// lines ending at CR or CR LF.
+
+#include <QByteArray>
+#include <QString>
+
+class OrderTable;
+
+// A real order text holds at most 32766 short lines; anything far bigger is not one.
+inline constexpr qint64 MaxOrderTextSize = 16 * 1024 * 1024;
+
+// Orders the lines of `text` into `table`, each photo named inside `folder`
+// (which ends in a separator). Lines of an unknown format or with a name
+// that is not a plain file name are skipped; a line whose copies are no
+// 16-bit number stops the reading with false.
+bool ReadOrderText(const QByteArray& text, const QString& folder, OrderTable& table);
