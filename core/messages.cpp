@@ -36,9 +36,9 @@ void FatalResMessage(int32_t id)
 QString WriteFailureText(const QString& path)
 {
     QString text = ReplaceNl(ResText(1400), NlMode::AnyCase);
-    if (!text.contains(QLatin1String("%1"))) // the file is named even without the text
-        text.prepend(QStringLiteral("%1\r"));
-    return text.replace(QLatin1String("%1"), QDir::toNativeSeparators(path));
+    if (!text.contains(QLatin1String("&File"), Qt::CaseInsensitive)) // the file is named even without the text
+        text.prepend(QStringLiteral("&File\r"));
+    return text.replace(QLatin1String("&File"), QDir::toNativeSeparators(path), Qt::CaseInsensitive);
 }
 
 void ShowWriteFailure(const QString& path)
