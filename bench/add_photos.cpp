@@ -10,9 +10,11 @@
 //   add ratio vs vipsthumbnail: big B small S      (their time / ours)
 //   scaling 4000/2000: X
 // Run by hand (yardstick: tools/install-bench-deps.sh installs vipsthumbnail):
-//   add_photos [--rounds N] [--big N] [--small N] [--workers N]
-// (default 3 rounds, 1000 and 1000, one worker per core; works in /dev/shm
-// when there is one)
+//   add_photos [--rounds N] [--free-rounds N] [--big N] [--small N] [--workers N]
+// (default 3 rounds of the two sets, 7 of the free photos, 1000 and 1000
+// photos, one worker per core; works in /dev/shm when there is one). The CPU
+// seconds of both sides are printed too: on a busy machine the wall-clock
+// ratio also measures how the scheduler shares the cores.
 
 #include "frmselvan.h"
 #include "globals.h"
@@ -32,6 +34,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <cstdio>
 #include <unistd.h>
 #include <vector>
@@ -82,6 +85,14 @@ QStringList MakeSet(const QString& folder, const QString& prefix, int count, QSi
             QFile::copy(paths[i % distinct], paths.last());
     }
     return paths;
+}
+
+// CPU seconds used so far by this process, or by its finished children.
+double CpuSeconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 double Median(std::vector<double> v)
@@ -145,7 +156,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     InitImageLoading();
-    int rounds = 3, bigCount = 1000, smallCount = 1000, workers = 0;
+    int rounds = 3, freeRounds = 7, bigCount = 1000, smallCount = 1000, workers = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const int v = args[i + 1].toInt();
@@ -155,6 +166,8 @@ int main(int argc, char** argv)
             bigCount = std::max(1, v);
         else if (args[i] == QLatin1String("--small"))
             smallCount = std::max(1, v);
+        else if (args[i] == QLatin1String("--free-rounds"))
+            freeRounds = std::max(1, v);
         else if (args[i] == QLatin1String("--workers"))
             workers = std::max(0, v);
     }
@@ -185,18 +198,34 @@ int main(int argc, char** argv)
     Ours(small.mid(0, 8), workers, &box); // warm-up, and the thumbnail size
     Theirs(vips, small.mid(0, 8), box, cores, AppPath + QStringLiteral("out"));
     std::vector<double> oursBig, theirsBig, oursSmall, theirsSmall, t2000, t4000;
+    // CPU time tells the work done apart from what other programs on the
+    // machine take from both sides.
+    std::vector<double> cpuOursBig, cpuTheirsBig, cpuOursSmall, cpuTheirsSmall;
+    const auto timed = [](std::vector<double>& cpu, int who, auto run) {
+        const double before = CpuSeconds(who);
+        const double wall = run();
+        cpu.push_back(CpuSeconds(who) - before);
+        return wall;
+    };
+    const QString out = AppPath + QStringLiteral("out");
     for (int r = 0; r < rounds; ++r) {
-        oursBig.push_back(Ours(big, workers));
-        theirsBig.push_back(Theirs(vips, big, box, cores, AppPath + QStringLiteral("out")));
-        oursSmall.push_back(Ours(small, workers));
-        theirsSmall.push_back(Theirs(vips, small, box, cores, AppPath + QStringLiteral("out")));
-        t2000.push_back(Ours(free2000, workers));
-        t4000.push_back(Ours(free4000, workers));
-        std::printf("round %d: big ours %.2f s vips %.2f s; small ours %.2f s vips %.2f s; free 2000 %.2f s 4000 %.2f s\n",
-                    r + 1, oursBig.back(), theirsBig.back(), oursSmall.back(), theirsSmall.back(), t2000.back(),
-                    t4000.back());
+        oursBig.push_back(timed(cpuOursBig, RUSAGE_SELF, [&] { return Ours(big, workers); }));
+        theirsBig.push_back(timed(cpuTheirsBig, RUSAGE_CHILDREN, [&] { return Theirs(vips, big, box, cores, out); }));
+        oursSmall.push_back(timed(cpuOursSmall, RUSAGE_SELF, [&] { return Ours(small, workers); }));
+        theirsSmall.push_back(timed(cpuTheirsSmall, RUSAGE_CHILDREN, [&] { return Theirs(vips, small, box, cores, out); }));
+        std::printf("round %d: big ours %.2f s vips %.2f s; small ours %.2f s vips %.2f s\n", r + 1, oursBig.back(),
+                    theirsBig.back(), oursSmall.back(), theirsSmall.back());
         std::fflush(stdout);
     }
+    // Cheap runs: more of them steady the median.
+    for (int r = 0; r < freeRounds; ++r) {
+        t2000.push_back(Ours(free2000, workers));
+        t4000.push_back(Ours(free4000, workers));
+        std::printf("free round %d: 2000 photos %.2f s, 4000 photos %.2f s\n", r + 1, t2000.back(), t4000.back());
+        std::fflush(stdout);
+    }
+    std::printf("cpu s: big ours %.1f vips %.1f; small ours %.1f vips %.1f\n", Median(cpuOursBig),
+                Median(cpuTheirsBig), Median(cpuOursSmall), Median(cpuTheirsSmall));
     std::printf("add ratio vs vipsthumbnail: big %.2f small %.2f\n", Median(theirsBig) / Median(oursBig),
                 Median(theirsSmall) / Median(oursSmall));
     std::printf("scaling 4000/2000: %.2f\n", Median(t4000) / Median(t2000));

@@ -153,6 +153,9 @@ int main(int argc, char** argv)
             && Run(QStringLiteral("sync"), {});
         saveTheirs.push_back(t.nsecsElapsed() / 1e9);
 
+        // Both start from an empty folder: the program empties temp at start
+        // and exit, tar extracts into a new one.
+        Empty(AppPath + QStringLiteral("temp/"));
         auto opened = Window();
         t.start();
         const bool openedOk = opened->OpenOrderFile(order);
