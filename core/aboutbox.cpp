@@ -31,7 +31,7 @@ AboutBox::AboutBox(QWidget* parent)
     ImgIcon->setObjectName("ImgIcon");
     ImgIcon->setGeometry(40, 8, 185, 64);
     ImgIcon->setScaledContents(true);
-    ImgIcon->setPixmap(QPixmap::fromImage(ResBitmap(999)));
+    ImgIcon->setPixmap(QPixmap::fromImage(OnDialogFace(ResBitmap(999), palette().color(QPalette::Window))));
 
     lbVersion = new QLabel(ResText(1009) + QLatin1Char(' ') + VersionText(), this);
     lbVersion->setObjectName("lbVersion");
@@ -60,6 +60,23 @@ AboutBox::AboutBox(QWidget* parent)
 
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move(s->geometry().center() - rect().center());
+}
+
+QImage AboutBox::OnDialogFace(const QImage& logo, const QColor& face)
+{
+    // The logo's background is the colour of its top-left corner: it becomes
+    // this dialog's own colour, whatever the style paints dialogs with.
+    if (logo.isNull())
+        return logo;
+    QImage out = logo.convertToFormat(QImage::Format_RGB32);
+    const QRgb background = out.pixel(0, 0);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            if (line[x] == background)
+                line[x] = face.rgb();
+    }
+    return out;
 }
 
 QString AboutBox::VersionText() { return QStringLiteral(LUMORA_VERSION); }

@@ -2,7 +2,9 @@
 // The about box: the lab's logo, the program's version, its copyright and
 // an information text.
 
+#include <QColor>
 #include <QDialog>
+#include <QImage>
 
 class QLabel;
 class QPushButton;
@@ -19,4 +21,6 @@ public:
     QPushButton* butOK;
 
     static QString VersionText(); // "6.1.0"
+    // The logo with its background (the colour of its top-left pixel) in `face`.
+    static QImage OnDialogFace(const QImage& logo, const QColor& face);
 };

@@ -131,8 +131,10 @@ void frmSelvan::CreateControls()
     lblNarocilo_->resize(NarociloSize);
     lblNarocilo_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblVrednost_ = label("lblVrednost", ArialFont(9));
+    lblVrednost_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblVrednost_->setContentsMargins(0, 0, 6, 0); // a blank's width before the amount
     lblZnesek_ = label("lblZnesek", ArialFont(9));
-    lblZnesek_->resize(ZnesekSize);
+    lblZnesek_->resize(ZnesekSize.width(), TotalsHeight);
     lblZnesek_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblFileName_ = label("lblFileName", ArialFont(8.25));
     lblFileName_->setWordWrap(true);
@@ -183,9 +185,9 @@ void frmSelvan::Form_Load()
     lblFileName_->clear();
     fileNameTag_.clear();
     lblNarocilo_->setText(ResText(1053));
-    lblZnesek_->setText(MoneyText(0));
+    SetTotalCaption(MoneyText(0));
     lblVrednost_->setText(ResText(1200));
-    lblVrednost_->adjustSize();
+    lblVrednost_->resize(lblVrednost_->sizeHint().width(), TotalsHeight);
     table_->setOrderChanged(false);
     bannerTag_ = !WwwPortal.isEmpty() ? WwwPortal : WwwShop;
     fxHeader_->setCursor(bannerTag_.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
@@ -551,8 +553,16 @@ bool frmSelvan::PhotoReadable(const QString& path)
 
 void frmSelvan::SetTotalCaption(const QString& caption)
 {
-    if (lblZnesek_)
-        lblZnesek_->setText(caption);
+    if (!lblZnesek_)
+        return;
+    lblZnesek_->setText(caption);
+    // The amount is as wide as its text, so "Total:" stands right before it.
+    const int width = lblZnesek_->sizeHint().width();
+    if (width != lblZnesek_->width()) {
+        lblZnesek_->resize(width, TotalsHeight);
+        if (picFormat_)
+            ApplyLayout();
+    }
 }
 
 void frmSelvan::ShowLinePhoto(const QString& path)

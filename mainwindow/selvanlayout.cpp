@@ -19,7 +19,7 @@ SelvanLayout LayoutMainWindow(const SelvanLayoutInput& in)
     const int gridTop = BottomEdge(l.lblNarocilo);
     l.flgNarocilo = QRect(400, gridTop, l.extraWidth + 385, H - gridTop - 55);
     const int gridRight = RightEdge(l.flgNarocilo);
-    const int totalsTop = BottomEdge(l.flgNarocilo) + 2;
+    const int totalsTop = BottomEdge(l.flgNarocilo) + TotalsGap;
     l.lblZnesek = QRect(QPoint(gridRight - in.znesek.width() - 27, totalsTop), in.znesek);
     l.lblVrednost = QRect(QPoint(gridRight - in.vrednost.width() - in.znesek.width() - 27, totalsTop), in.vrednost);
     l.picBrowser = QRect(19, 115, BrowserWidth, l.extraHeight + 448);

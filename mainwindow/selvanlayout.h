@@ -18,6 +18,11 @@ inline constexpr int DragStripHeight = 15;  // a press above this row moves the 
 inline constexpr QSize HeaderSize(420, 50);
 inline constexpr QSize NarociloSize(380, 18);
 inline constexpr QSize ZnesekSize(260, 18);
+// The total's two labels share this height and their top, so "Total:" and the
+// amount stand on one baseline in the panel's strip under the grid, above
+// the send button.
+inline constexpr int TotalsHeight = 15;
+inline constexpr int TotalsGap = 1;         // between the grid's bottom edge and the labels
 
 struct SelvanLayoutInput {
     QSize window;             // W x H in pixels

@@ -15,6 +15,31 @@
 
 namespace {
 
+// The style's indicator is larger than the tile's 13 x 13 slot and would be
+// cut: this box draws itself whole in whatever square it is given.
+class TileCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QRect box = rect().adjusted(0, 0, -1, -1);
+        p.setPen(isEnabled() ? QColor(0x40, 0x40, 0x40) : QColor(0x90, 0x90, 0x90));
+        p.setBrush(isEnabled() ? QColor(Qt::white) : QColor(0xE8, 0xE8, 0xE8));
+        p.drawRect(box);
+        if (!isChecked())
+            return;
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(Qt::black, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const qreal s = box.width() / 12.0;
+        const QPointF mark[] = {{3 * s, 6.5 * s}, {5.3 * s, 9 * s}, {9.6 * s, 3.4 * s}};
+        p.drawPolyline(mark, 3);
+    }
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 void SetRoleColor(QWidget* w, QPalette::ColorRole role, const QColor& c)
 {
     QPalette pal = w->palette();
@@ -41,7 +66,7 @@ Tilette::Tilette(QWidget* parent)
     image1_->setLineWidth(1);
     SetRoleColor(image1_, QPalette::WindowText, Qt::black);
 
-    chkBox_ = new QCheckBox(this);
+    chkBox_ = new TileCheckBox(this);
     chkBox_->setObjectName(QStringLiteral("chkBox"));
     chkBox_->setFixedSize(TileButtonSize, TileButtonSize);
     chkBox_->setFocusPolicy(Qt::NoFocus); // keys are the tile's, never the box's

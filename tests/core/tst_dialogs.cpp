@@ -1,6 +1,7 @@
 #include "aboutbox.h"
 #include "frmmsgbox.h"
 #include "frmproxy.h"
+#include "loadres.h"
 #include "settings.h"
 #include "testsupport.h"
 
@@ -35,6 +36,7 @@ private slots:
     void questionAnswers();
     void questionIgnoresEscapeAndClose();
     void aboutShowsVersion();
+    void aboutLogoOnDialogFace();
     void proxyWritesAndReads_data();
     void proxyWritesAndReads();
     void proxyCancelChangesNothing();
@@ -104,6 +106,28 @@ void TstDialogs::aboutShowsVersion()
     QVERIFY(!box.lbCopyright->text().isEmpty());
     whenShown<AboutBox>([](AboutBox* b) { QTest::keyClick(b, Qt::Key_Escape); });
     QCOMPARE(box.exec(), int(QDialog::Rejected));
+}
+
+// The logo's background is the about box's own colour: no grey patch around it.
+void TstDialogs::aboutLogoOnDialogFace()
+{
+    TempAppDir app(true);
+    Res.setDllName(app.file("Language.dll"));
+    const QImage logo = ResBitmap(999);
+    Res.setDllName({});
+    QVERIFY(!logo.isNull());
+    AboutBox box;
+    const QRgb face = box.palette().color(QPalette::Window).rgb();
+    // The shipped bitmap is drawn on that colour already.
+    QCOMPARE(QColor(logo.pixel(0, 0)), QColor(face));
+    // Any logo's background becomes it.
+    QImage grey(4, 4, QImage::Format_RGB32);
+    grey.fill(qRgb(200, 200, 200));
+    grey.setPixel(2, 2, qRgb(10, 20, 30));
+    const QImage shown = AboutBox::OnDialogFace(grey, QColor(face));
+    QCOMPARE(QColor(shown.pixel(0, 0)), QColor(face));
+    QCOMPARE(QColor(shown.pixel(3, 3)), QColor(face));
+    QCOMPARE(QColor(shown.pixel(2, 2)), QColor(10, 20, 30));
 }
 
 void TstDialogs::proxyWritesAndReads_data()

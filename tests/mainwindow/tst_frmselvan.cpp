@@ -8,6 +8,8 @@
 #include "tilette.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QStyle>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
@@ -68,6 +70,10 @@ private slots:
     void controlsAt1024x768_data();
     void controlsAt1024x768();
     void totalsHangUnderTheGrid();
+    void totalOnOneBaselineInThePanel_data();
+    void totalOnOneBaselineInThePanel();
+    void copiesHeadingFitsItsColumn();
+    void selectedCaptionReadable();
     void columnWidths();
     void faceFromTheSkin();
     void themeColour();
@@ -105,7 +111,6 @@ void TstFrmSelvan::controlsAt1024x768_data()
     QTest::newRow("picFormat") << "picFormat" << QRect(398, 124, 605, 31);
     QTest::newRow("lblNarocilo") << "lblNarocilo" << QRect(400, 155, 380, 18);
     QTest::newRow("flgNarocilo") << "flgNarocilo" << QRect(400, 173, 609, 540);
-    QTest::newRow("lblZnesek") << "lblZnesek" << QRect(722, 715, 260, 18);
     QTest::newRow("picBrowser") << "picBrowser" << QRect(19, 115, 339, 616);
     QTest::newRow("VScroll1") << "VScroll1" << QRect(358, 115, 17, 616);
     QTest::newRow("lblFileName") << "lblFileName" << QRect(408, 95, 197, 14);
@@ -133,17 +138,96 @@ void TstFrmSelvan::totalsHangUnderTheGrid()
     auto* znesek = w->findChild<QLabel*>("lblZnesek");
     QVERIFY(vrednost && znesek);
     QVERIFY(vrednost->width() > 0);
-    // Its right edge meets the amount's left edge: grid right 1009 - own width - 260 - 27.
-    QCOMPARE(vrednost->geometry(), QRect(1009 - vrednost->width() - 260 - 27, 715, vrednost->width(),
-                                         vrednost->height()));
+    // The amount ends 27 px inside the grid's right edge; "Total:" ends where it begins.
+    QCOMPARE(znesek->geometry(), QRect(1009 - 27 - znesek->width(), 714, znesek->width(), 15));
+    QCOMPARE(vrednost->geometry(), QRect(znesek->x() - vrednost->width(), 714, vrednost->width(), 15));
     // At the base size the grid is 385 px wide and ends 55 px above the bottom.
     w->resize(800, 600);
     QCoreApplication::processEvents();
     // The seventh cell wraps at 381 px: the bar has two rows and the grid starts lower.
     QCOMPARE(GeometryOf(*w, "flgNarocilo"), QRect(400, 205, 385, 340));
-    QCOMPARE(znesek->geometry(), QRect(785 - 260 - 27, 547, 260, 18));
+    QCOMPARE(znesek->geometry(), QRect(785 - 27 - znesek->width(), 546, znesek->width(), 15));
     QCOMPARE(GeometryOf(*w, "picFormat"), QRect(398, 124, 381, 63));
     QCOMPARE(GeometryOf(*w, "fxPredogled"), QRect(405, 125, 375, 435));
+}
+
+void TstFrmSelvan::totalOnOneBaselineInThePanel_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("800 x 600, nothing") << QSize(800, 600) << "0.00 EUR";
+    QTest::newRow("800 x 600, two currencies") << QSize(800, 600) << "1,682.27 EUR   (403,139.22 SIT)";
+    QTest::newRow("1024 x 768") << QSize(1024, 768) << "7.02 EUR   (1,682.27 SIT)";
+}
+
+// "Total:" and the amount: one baseline, in the panel under the grid, side by
+// side, and clear of the send button's hover picture.
+void TstFrmSelvan::totalOnOneBaselineInThePanel()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, total);
+    auto w = openWindow(size);
+    QVERIFY(w);
+    w->SetTotalCaption(total);
+    QCoreApplication::processEvents();
+    auto* vrednost = w->findChild<QLabel*>("lblVrednost");
+    auto* znesek = w->findChild<QLabel*>("lblZnesek");
+    QVERIFY(vrednost && znesek);
+    // Same top, height, font and vertical alignment: the same baseline.
+    QCOMPARE(vrednost->y(), znesek->y());
+    QCOMPARE(vrednost->height(), znesek->height());
+    QCOMPARE(vrednost->font(), znesek->font());
+    QCOMPARE(vrednost->alignment() & Qt::AlignVertical_Mask, znesek->alignment() & Qt::AlignVertical_Mask);
+    // The text lines, as the labels lay them out.
+    const QFontMetrics fm(znesek->font());
+    const int textTop = znesek->y() + (znesek->height() - fm.height()) / 2;
+    const QRect amount(znesek->x() + znesek->width() - fm.horizontalAdvance(total), textTop,
+                       fm.horizontalAdvance(total), fm.height());
+    const QRect label(vrednost->x(), textTop, fm.horizontalAdvance(vrednost->text()), fm.height());
+    QVERIFY2(znesek->width() >= amount.width(), "the amount is shown whole");
+    // "Total:" stands a blank's width before the amount.
+    QVERIFY(label.right() < amount.left());
+    QVERIFY2(amount.left() - label.right() <= 12, qPrintable(QString::number(amount.left() - label.right())));
+    // Inside the panel: below the grid, above the panel's bottom border line in the skin.
+    const int gridBottom = w->grid()->geometry().bottom();
+    const QImage face = w->face();
+    const QRgb frame = qRgb(0x8F, 0xA3, 0xAA);
+    int border = gridBottom + 1;
+    while (border < face.height() && face.pixel(amount.center().x(), border) != frame)
+        ++border;
+    QVERIFY(border < face.height());
+    for (const QRect& r : {amount, label}) {
+        QVERIFY2(r.top() > gridBottom, qPrintable(QStringLiteral("%1 > %2").arg(r.top()).arg(gridBottom)));
+        QVERIFY2(r.bottom() < border, qPrintable(QStringLiteral("%1 < %2").arg(r.bottom()).arg(border)));
+    }
+    // Clear of the send button's hover picture (1222 at W - 150, H - 36).
+    const QRect hover(QPoint(size.width() - 150, size.height() - 36), ResBitmap(1222).size());
+    QVERIFY(!hover.isEmpty());
+    QVERIFY(!hover.intersects(amount));
+}
+
+// The copies heading (text 1066) fits its column at the base size in the shipped font.
+void TstFrmSelvan::copiesHeadingFitsItsColumn()
+{
+    auto w = openWindow(QSize(800, 600));
+    QVERIFY(w);
+    QHeaderView* header = w->grid()->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int needed = header->fontMetrics().horizontalAdvance(ResText(1066)) + 2 * margin;
+    QVERIFY2(needed <= w->grid()->columnWidth(4),
+             qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(w->grid()->columnWidth(4))));
+}
+
+// Black captions on the selected tile and theme-coloured labels on the white
+// panel both read at 4.5 : 1 or more.
+void TstFrmSelvan::selectedCaptionReadable()
+{
+    const QColor theme = OrderGrid::VbColour(int32_t(ResText(997).toLongLong()));
+    QVERIFY2(ContrastRatio(Qt::black, theme) >= 4.5, qPrintable(QString::number(ContrastRatio(Qt::black, theme))));
+    QVERIFY2(ContrastRatio(Qt::white, theme) >= 4.5, qPrintable(QString::number(ContrastRatio(Qt::white, theme))));
+    auto w = openWindow();
+    QVERIFY(w);
+    QCOMPARE(w->thumbnail(0)->BackColorSel(), int32_t(ResText(997).toLongLong()));
 }
 
 void TstFrmSelvan::columnWidths()
@@ -444,7 +528,7 @@ void TstFrmSelvan::screenshot()
         QSKIP("LUMORA_SCREENSHOT not set");
     Formats = {Format("9x13", 0.19f), Format("10x15", 0.25f), Format("13x18", 0.49f), Format("15x21", 0.89f),
                Format("20x30", 2.49f), Format("30x40", 5.9f), Format("40x60", 11.9f)};
-    auto w = openWindow();
+    auto w = openWindow(QSize(800, 600)); // the size every customer first sees
     QVERIFY(w);
     const QList<QPair<QColor, QColor>> colours = {
         {QColor(255, 140, 0), QColor(120, 0, 80)},   {QColor(0, 160, 230), QColor(0, 60, 20)},

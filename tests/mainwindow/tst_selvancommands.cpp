@@ -845,7 +845,7 @@ void TstSelvanCommands::clickElsewhereClosesMenu()
 void TstSelvanCommands::readableMenuColours_data()
 {
     QTest::addColumn<QColor>("theme");
-    QTest::newRow("shipped theme") << OrderGrid::VbColour(9205280);
+    QTest::newRow("shipped theme") << OrderGrid::VbColour(9863206);
     QTest::newRow("dark blue") << QColor(0, 0, 128);
     QTest::newRow("black") << QColor(Qt::black);
     QTest::newRow("white") << QColor(Qt::white);

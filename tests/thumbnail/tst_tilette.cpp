@@ -116,6 +116,8 @@ private slots:
     void keysWithoutCase();
     void templateTile();
     void paintsBackgroundAndBevel();
+    void checkBoxDrawnWhole_data();
+    void checkBoxDrawnWhole();
 };
 
 void TstTilette::chkValueByCode_data()
@@ -618,6 +620,36 @@ void TstTilette::paintsBackgroundAndBevel()
     QCOMPARE(img.pixelColor(4, 4), QColor(Qt::red));
     QCOMPARE(img.pixelColor(0, 0), QColor(Qt::white)); // the bevel stays
     QCOMPARE(tile->chkBox()->palette().color(QPalette::Window), QColor(Qt::red));
+}
+
+void TstTilette::checkBoxDrawnWhole_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("unticked") << false;
+    QTest::newRow("ticked") << true;
+}
+
+// The tile's 13 x 13 slot shows the whole box: a dark frame on all four
+// sides, white inside, and a mark only when ticked.
+void TstTilette::checkBoxDrawnWhole()
+{
+    QFETCH(bool, ticked);
+    Tilette tile;
+    tile.resize(110, 110);
+    tile.setChkValue(ticked ? 1 : 0);
+    QCheckBox* box = tile.chkBox();
+    QCOMPARE(box->size(), QSize(13, 13));
+    const QImage img = box->grab().toImage();
+    QCOMPARE(img.size(), QSize(13, 13));
+    for (int i = 0; i < 13; ++i)
+        for (QPoint p : {QPoint(i, 0), QPoint(i, 12), QPoint(0, i), QPoint(12, i)})
+            QVERIFY2(qGray(img.pixel(p)) < 128, qPrintable(QStringLiteral("frame at %1,%2").arg(p.x()).arg(p.y())));
+    QCOMPARE(QColor(img.pixel(2, 10)), QColor(Qt::white));
+    int dark = 0;
+    for (int y = 2; y <= 10; ++y)
+        for (int x = 2; x <= 10; ++x)
+            dark += qGray(img.pixel(x, y)) < 128;
+    QCOMPARE(dark > 5, ticked);
 }
 
 QTEST_MAIN(TstTilette)

@@ -24,6 +24,7 @@ inline const QColor accentLight{0x6F, 0xB6, 0xC7};
 inline const QColor accentPale{0xC9, 0xE6, 0xEE};
 inline const QColor ink{0x2F, 0x4A, 0x52};       // glyph strokes
 inline const QColor tabOff{0xC9, 0xD3, 0xD7};
+inline const QColor dialogFace{0xEF, 0xEF, 0xEF}; // face of the ordinary (unskinned) dialogs
 }
 
 enum class Face { Normal, Hover, Selected };

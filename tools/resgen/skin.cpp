@@ -540,7 +540,8 @@ QImage Knob()
 
 QImage Logo()
 {
-    QImage img = NewImage(185, 64, pal::base);
+    // On the about box's own colour (the dialog face of the program's style).
+    QImage img = NewImage(185, 64, pal::dialogFace);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
