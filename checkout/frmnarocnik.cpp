@@ -73,7 +73,7 @@ frmNarocnik::frmNarocnik(CheckoutContext& ctx, QWidget* parent)
     txtNaslov = lines("txtNaslov", QRect(112, 166, 165, 53));
     label(5, 1032, QRect(15, 228, 90, 13));
     txtTelefon = line("txtTelefon", QRect(112, 228, 165, 15));
-    label(8, 1035, QRect(15, 332, 200, 13));
+    label(8, 1035, QRect(15, 337, 200, 13));
     txtDodatno = lines("txtDodatno", QRect(15, 354, 265, 58));
 
     txtPodjetje->setText(UserValue("Company"));
@@ -102,7 +102,9 @@ frmNarocnik::frmNarocnik(CheckoutContext& ctx, QWidget* parent)
     lstPoslovalnica->setObjectName(QStringLiteral("lstPoslovalnica"));
     lstPoslovalnica->setFont(arial);
     lstPoslovalnica->setGeometry(109, 257, 170, 21);
-    label(6, 1036, QRect(16, 310, 270, 13));
+    label(6, 1036, QRect(16, 305, 270, 26));
+    lbllabel[6]->setWordWrap(true); // the lab's shipping text takes two lines of the box
+    lbllabel[6]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lbllabel[6]->setText(ResText(1036) + u' ' + ShippingText);
 
     connect(lstPoslovalnica, &QComboBox::currentIndexChanged, this,

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -127,6 +128,12 @@ frmPovzetek::frmPovzetek(const OrderTable& table, QWidget* owner)
 
 void frmPovzetek::BuildSummary()
 {
+    // The amounts after a tab start at one place: past the widest label.
+    const QFontMetrics text(txtPovzetek->font());
+    int labels = 0;
+    for (int id : {1214, 1215, 1200})
+        labels = std::max(labels, text.horizontalAdvance(ResText(id) + u' '));
+    txtPovzetek->setTabStopDistance(labels + text.horizontalAdvance(u' ') * 2);
     const QVector<qint64> copies = CountCopiesPerFormat(table_);
     const QFontMetrics fm(picPovzetek->font());
     summary_ = SummaryText(copies, [&fm](const QString& t) { return fm.horizontalAdvance(t); });

@@ -9,6 +9,37 @@
 #include <QUrl>
 
 namespace {
+// The window a message belongs to: the modal dialog in front, else the
+// active window, else the first window on show (a window manager may leave
+// none active).
+QWidget* messageOwner()
+{
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    if (QWidget* w = QApplication::activeWindow())
+        return w;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->isMinimized() && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip))
+            return w;
+    return nullptr;
+}
+
+// A message box that stands centred on its owner's frame, whatever the
+// owner's window flags make of Qt's own placement.
+class CentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QMessageBox::showEvent(e);
+        if (const QWidget* owner = parentWidget())
+            move(owner->window()->frameGeometry().center()
+                 - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    }
+};
+
 QtSeams& qtSeams()
 {
     static QtSeams s;
@@ -24,7 +55,7 @@ void EndProgram(int code) { throw ProgramEnd(code); }
 
 MsgResult QtSeams::message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons)
 {
-    QMessageBox box(QApplication::activeWindow());
+    CentredMessageBox box(messageOwner());
     box.setWindowTitle(title);
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');

@@ -293,6 +293,48 @@ private slots:
         QCOMPARE(w.lbllabel[6]->text(), ResText(1036) + QStringLiteral(" Shipping 3,90 EUR"));
     }
 
+    // docs/checkout_paper.png and docs/checkout_customer.png when LUMORA_SHOTS
+    // names a folder (run under Xvfb).
+    void screenshots()
+    {
+        if (!qEnvironmentVariableIsSet("LUMORA_SHOTS"))
+            QSKIP("LUMORA_SHOTS not set");
+        const QString folder = qEnvironmentVariable("LUMORA_SHOTS");
+        SurfaceType = FillFitMode = 0;
+        frmVrstaFotografij paper;
+        paper.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&paper));
+        QVERIFY(paper.grab().save(folder + "/checkout_paper.png"));
+        ShippingText = QStringLiteral("Delivery by post 3,90 EUR per order, free of charge for orders above 50,00 EUR.");
+        WriteIniValue("User", "Name", "Ana Novak", ConfigIniPath);
+        WriteIniValue("User", "Email", "ana@example.com", ConfigIniPath);
+        WriteIniValue("User", "Address", "Trubarjeva 5\r\n1000 Ljubljana", ConfigIniPath);
+        WriteIniValue("User", "Phone", "01 234 56 78", ConfigIniPath);
+        CheckoutContext ctx;
+        frmNarocnik customer(ctx);
+        customer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&customer));
+        QVERIFY(customer.grab().save(folder + "/checkout_customer.png"));
+    }
+
+    // The lab's shipping text wraps inside its box, above the next label.
+    void shippingTextWraps()
+    {
+        ShippingText = QStringLiteral("Delivery by post 3,90 EUR per order, free of charge for orders above 50,00 EUR.");
+        CheckoutContext ctx;
+        frmNarocnik w(ctx);
+        w.show();
+        QLabel* shipping = w.lbllabel[6];
+        QVERIFY(shipping->wordWrap());
+        const QFontMetrics fm(shipping->font());
+        QVERIFY2(fm.horizontalAdvance(shipping->text()) > shipping->width(), "the text is longer than one line");
+        QVERIFY2(shipping->heightForWidth(shipping->width()) <= shipping->height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(shipping->heightForWidth(shipping->width()))
+                                .arg(shipping->height())));
+        QVERIFY(shipping->geometry().bottom() < w.lbllabel[8]->y());
+        QVERIFY(shipping->y() > w.chkDrugNaslov->geometry().bottom());
+    }
+
     void pickUpBoxGreysTheOtherAddress()
     {
         CheckoutContext ctx;

@@ -567,6 +567,19 @@ private slots:
         QCOMPARE(w.txtGeslo->maxLength(), 10);
         QCOMPARE(w.txtNarocniskaSt->maxLength(), 10);
     }
+
+    // docs/checkout_login.png when LUMORA_SHOTS names a folder (run under Xvfb).
+    void screenshot()
+    {
+        if (!qEnvironmentVariableIsSet("LUMORA_SHOTS"))
+            QSKIP("LUMORA_SHOTS not set");
+        UserId = QStringLiteral("1001");
+        frmPrijava w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.txtGeslo->setText(QStringLiteral("secret"));
+        QVERIFY(w.grab().save(qEnvironmentVariable("LUMORA_SHOTS") + "/checkout_login.png"));
+    }
 };
 
 QTEST_MAIN(TstLogin)

@@ -16,6 +16,9 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <functional>
@@ -220,6 +223,31 @@ private slots:
         QCOMPARE(FormatCopies, (QVector<int16_t>{0, 5, 0, 0, 2}));
         if (qEnvironmentVariableIsSet("LUMORA_SHOTS") && office.isEmpty())
             QVERIFY(w.grab().save(qEnvironmentVariable("LUMORA_SHOTS") + "/summary_" + locale.name() + ".png"));
+    }
+
+    // The amounts after a tab start at one place, whatever each label's width.
+    void amountsAligned()
+    {
+        addOrder();
+        frmPovzetek w(*table_);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QList<qreal> starts;
+        for (QTextBlock b = w.txtPovzetek->document()->begin(); b.isValid(); b = b.next()) {
+            const int tab = b.text().indexOf(u'\t');
+            if (tab < 0)
+                continue;
+            QTextLayout* layout = b.layout();
+            QVERIFY(layout && layout->lineCount() > 0);
+            starts << layout->lineAt(0).cursorToX(tab + 1);
+            // The amount starts past its label.
+            QVERIFY(starts.last() > layout->lineAt(0).cursorToX(tab));
+        }
+        QCOMPARE(starts.size(), 3);
+        QCOMPARE(starts[1], starts[0]);
+        QCOMPARE(starts[2], starts[0]);
+        if (qEnvironmentVariableIsSet("LUMORA_SHOTS"))
+            QVERIFY(w.grab().save(qEnvironmentVariable("LUMORA_SHOTS") + "/checkout_summary.png"));
     }
 
     void emptyShippingTextEndsWithEmptyLine()

@@ -46,6 +46,8 @@ private slots:
     void enterPressesFocusedButton();
     void questionShowsPlainText();
     void messageShowsPlainText();
+    void messageCentredOnItsWindow_data();
+    void messageCentredOnItsWindow();
 };
 
 void TstDialogs::questionAnswers_data()
@@ -333,6 +335,37 @@ void TstDialogs::messageShowsPlainText()
     QtSeams().message(text, "t", MsgIcon::Warning, MsgButtons::Ok);
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(shown, text);
+}
+
+void TstDialogs::messageCentredOnItsWindow_data()
+{
+    QTest::addColumn<bool>("active");
+    QTest::newRow("window active") << true;
+    QTest::newRow("no window active") << false; // as under a desktop that activates none
+}
+
+// A message box stands in the middle of the window it belongs to, wherever that is.
+void TstDialogs::messageCentredOnItsWindow()
+{
+    QFETCH(bool, active);
+    QWidget owner(nullptr, Qt::FramelessWindowHint);
+    owner.setGeometry(60, 40, 500, 420);
+    owner.show();
+    owner.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+    if (!active) {
+        QApplication::setActiveWindow(nullptr);
+        QVERIFY(!QApplication::activeWindow());
+    }
+    QPoint centre;
+    whenShown<QMessageBox>([&centre](QMessageBox* box) {
+        centre = box->frameGeometry().center();
+        box->accept();
+    });
+    QtSeams().message("The order has been changed.\nDo you want to save it?", "t", MsgIcon::Question,
+                      MsgButtons::YesNoCancel);
+    const QPoint off = centre - owner.frameGeometry().center();
+    QVERIFY2(off.manhattanLength() <= 2, qPrintable(QStringLiteral("%1, %2").arg(off.x()).arg(off.y())));
 }
 
 QTEST_MAIN(TstDialogs)

@@ -101,6 +101,7 @@ private slots:
     void specialTexts_data();
     void specialTexts();
     void dllHoldsEveryText();
+    void stepTitlesInHeaderBands();
     void dllHoldsEveryPicture();
     void shippedMedia_data();
     void shippedMedia();
@@ -166,6 +167,24 @@ void TstLanguage::specialTexts()
         for (const char* topic : {"Adding photos", "Formats and copies", "editor", "Saving", "Sending"})
             QVERIFY2(help.contains(topic), topic);
     }
+}
+
+// The login, paper, customer-data and summary windows say in their header
+// band what step they are: light lettering right of the brand mark.
+void TstLanguage::stepTitlesInHeaderBands()
+{
+    TempAppDir dir(true);
+    Res.setDllName(dir.file(QStringLiteral("Language.dll")));
+    for (int id : {1007, 1108, 1106, 1231}) {
+        const QImage img = Res.LoadPictureFromDLL(id, 2).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!img.isNull());
+        int light = 0;
+        for (int y = 4; y < 29; ++y)
+            for (int x = 30; x < img.width() - 40; ++x)
+                light += qGray(img.pixel(x, y)) > 200;
+        QVERIFY2(light > 40, qPrintable(QStringLiteral("bitmap %1: %2 light pixels").arg(id).arg(light)));
+    }
+    Res.setDllName({});
 }
 
 void TstLanguage::dllHoldsEveryText()

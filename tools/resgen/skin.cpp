@@ -322,6 +322,7 @@ struct DialogLayout {
     QList<QRect> fields;          // white fields for borderless text boxes
     QList<QRect> buttons;         // normal button plates (captions printed by the window)
     QList<QRect> groups;          // light framed groups
+    QString title = {};           // what the window is, in the band
 };
 
 constexpr int kBand = 33;         // the dragging band at the top of every skinned dialog
@@ -339,6 +340,14 @@ QImage Dialog(const DialogLayout& d)
     p.drawEllipse(QPointF(17, 16.5), 6, 6);
     p.setBrush(pal::accent);
     p.drawEllipse(QPointF(17, 16.5), 2.5, 2.5);
+    if (!d.title.isEmpty()) {
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPixelSize(12);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(pal::panel);
+        p.drawText(QRect(30, 0, d.close.x() - 36, kBand), Qt::AlignLeft | Qt::AlignVCenter, d.title);
+    }
     p.setRenderHint(QPainter::Antialiasing, false);
     p.drawImage(d.close, CloseFace(22, 20, false));
     for (const QRect& g : d.groups) {
@@ -601,7 +610,7 @@ QMap<int, QImage> DrawSkin()
     m[1004] = FormatBarBackground(3840 - 419);
 
     m[1007] = Dialog({294, 191, false, QPoint(267, 7), {QRect(115, 54, 162, 15), QRect(115, 81, 162, 15)},
-                      {Btn(104, 162), Btn(196, 162)}, {}});
+                      {Btn(104, 162), Btn(196, 162)}, {}, QStringLiteral("Log in")});
     {
         DialogLayout d{500, 400, true, QPoint(473, 7),
                        {QRect(15, 80, 472, 263), QRect(160, 46, 29, 16)}, {Btn(310, 371), Btn(402, 371)}, {}};
@@ -630,18 +639,19 @@ QMap<int, QImage> DrawSkin()
             fields << QRect(112, y, 165, 13);
         fields << QRect(112, 166, 165, 53) << QRect(112, 228, 165, 15) << QRect(15, 354, 265, 58);
         DialogLayout d{296, 454, true, QPoint(267, 7), fields, {Btn(104, 426), Btn(196, 426), Btn(190, 284)},
-                       {}};
+                       {}, QStringLiteral("Your details")};
         QImage img = Dialog(d);
         QPainter p(&img);
         p.fillRect(QRect(12, 249, 270, 1), pal::frame);
-        p.fillRect(QRect(12, 327, 270, 1), pal::frame);
+        p.fillRect(QRect(12, 333, 270, 1), pal::frame); // under the shipping text's two lines
         m[1106] = img;
     }
     m[1107] = Dialog({294, 191, true, QPoint(267, 7), {QRect(15, 50, 262, 83)}, {Btn(104, 162), Btn(196, 162)}, {}});
     m[1108] = Dialog({294, 157, true, QPoint(267, 7), {}, {Btn(104, 128), Btn(196, 128)},
-                      {QRect(8, 42, 140, 64), QRect(147, 42, 136, 64)}});
+                      {QRect(8, 42, 140, 64), QRect(147, 42, 136, 64)}, QStringLiteral("Paper")});
     m[1109] = EditorBackground();
-    m[1231] = Dialog({352, 402, true, QPoint(323, 7), {QRect(15, 50, 314, 290)}, {Btn(160, 371), Btn(252, 371)}, {}});
+    m[1231] = Dialog({352, 402, true, QPoint(323, 7), {QRect(15, 50, 314, 290)}, {Btn(160, 371), Btn(252, 371)}, {},
+                      QStringLiteral("Order summary")});
     m[1233] = Dialog({202, 253, true, QPoint(167, 7), {}, {Btn(11, 226), Btn(103, 226)}, {}});
     m[1236] = Dialog({202, 198, true, QPoint(167, 7), {}, {Btn(11, 171), Btn(103, 171)}, {}});
 
