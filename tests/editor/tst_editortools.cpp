@@ -104,8 +104,7 @@ QRect Inked(const QImage& now, const QImage& before)
 
 void SaveShot(QWidget* w, const QString& name)
 {
-    const QString out = BuildDir() + "/" + name;
-    QVERIFY(w->grab().toImage().save(out));
+    QVERIFY(w->grab().toImage().save(qEnvironmentVariable("LUMORA_SHOTS") + "/" + name));
 }
 
 const QString ExifDate = QStringLiteral("2006:07:15 14:03:22");
@@ -952,8 +951,11 @@ void TstEditorTools::overlayEndsWithItsPhoto()
     }
 }
 
+// Writes the dialogs' pictures when LUMORA_SHOTS names a folder.
 void TstEditorTools::screenshots()
 {
+    if (qEnvironmentVariableIsEmpty("LUMORA_SHOTS"))
+        QSKIP("LUMORA_SHOTS not set");
     for (const QString kind : {"RGB", "HSL", "BC", "SS"}) {
         auto d = MakeDialog(kind, *editor());
         d->show();

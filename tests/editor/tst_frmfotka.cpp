@@ -1044,8 +1044,12 @@ void TstFrmFotka::unreadablePhoto()
     QVERIFY(QDir(AppPath + "pictures").entryList(QDir::Files).isEmpty());
 }
 
+// Writes frmfotka.png when LUMORA_SHOTS names a folder.
 void TstFrmFotka::screenshot()
 {
+    const QString shots = qEnvironmentVariable("LUMORA_SHOTS");
+    if (shots.isEmpty())
+        QSKIP("LUMORA_SHOTS not set");
     main_->table()->Naroci(photos_[0], 0, 2, "");
     frmFotka* e = openEditor(0);
     QVERIFY(QTest::qWaitForWindowExposed(e));
@@ -1053,8 +1057,7 @@ void TstFrmFotka::screenshot()
     MoveMouse(e, QPoint(600, 530));
     const QImage shot = e->grab().toImage();
     QCOMPARE(shot.size(), QSize(750, 550));
-    const QString out = BuildDir() + "/frmfotka.png";
-    QVERIFY(shot.save(out));
+    QVERIFY(shot.save(shots + "/frmfotka.png"));
 }
 
 QTEST_MAIN(TstFrmFotka)

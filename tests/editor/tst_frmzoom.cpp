@@ -297,13 +297,16 @@ void TstFrmZoom::openedFromTheMainWindow()
     Hooks() = WindowHooks();
 }
 
+// Writes frmzoom.png when LUMORA_SHOTS names a folder.
 void TstFrmZoom::screenshot()
 {
+    const QString shots = qEnvironmentVariable("LUMORA_SHOTS");
+    if (shots.isEmpty())
+        QSKIP("LUMORA_SHOTS not set");
     frmZoom& z = Open(big_);
     z.resize(520, 400);
     z.cmbZoom->setCurrentIndex(3);
-    const QString out = BuildDir() + "/frmzoom.png";
-    QVERIFY(z.grab().toImage().save(out));
+    QVERIFY(z.grab().toImage().save(shots + "/frmzoom.png"));
 }
 
 QTEST_MAIN(TstFrmZoom)

@@ -1,4 +1,8 @@
 #include "imagecontrol.h"
+#include "imageops.h"
+
+#include <QBuffer>
+#include <QtEndian>
 
 #include <QFile>
 #include <QImage>
@@ -11,8 +15,30 @@ class TstImageControl : public QObject {
 private slots:
     void pixelSize_data();
     void pixelSize();
+    void allocationLimit_data();
     void allocationLimit();
 };
+
+namespace {
+// A small JPEG whose frame header claims width x height: a few hundred bytes
+// on disk, while a full decode needs width x height x 4 bytes.
+QByteArray JpegClaiming(int width, int height)
+{
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!small.save(&buffer, "JPEG"))
+        return {};
+    const int sof = int(bytes.indexOf("\xFF\xC0"));
+    if (sof < 0)
+        return {};
+    qToBigEndian<quint16>(quint16(height), bytes.data() + sof + 5);
+    qToBigEndian<quint16>(quint16(width), bytes.data() + sof + 7);
+    return bytes;
+}
+} // namespace
 
 void TstImageControl::pixelSize_data()
 {
@@ -50,11 +76,35 @@ void TstImageControl::pixelSize()
     QVERIFY(!ImagePixelSize(dir.filePath("missing.jpg")));
 }
 
+void TstImageControl::allocationLimit_data()
+{
+    QTest::addColumn<QSize>("claimed");
+    QTest::addColumn<bool>("loads");
+    // 137 MB decoded: beyond Qt's own 128 MB limit, within ours.
+    QTest::newRow("within the limit") << QSize(6000, 6000) << true;
+    // 1526 MB decoded: beyond ours.
+    QTest::newRow("beyond the limit") << QSize(20000, 20000) << false;
+}
+
 void TstImageControl::allocationLimit()
 {
+    QFETCH(QSize, claimed);
+    QFETCH(bool, loads);
     InitImageLoading();
     InitImageLoading();
-    QCOMPARE(QImageReader::allocationLimit(), ImageAllocationLimitMb);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("claimed.jpg"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    const QByteArray jpeg = JpegClaiming(claimed.width(), claimed.height());
+    QVERIFY(!jpeg.isEmpty());
+    QVERIFY(f.write(jpeg) == jpeg.size());
+    f.close();
+    QCOMPARE(ImagePixelSize(path), std::optional<QSize>(claimed));
+    const QImage image = LoadImageFile(path);
+    QCOMPARE(image.isNull(), !loads);
+    if (loads)
+        QCOMPARE(image.size(), claimed);
 }
 
 QTEST_MAIN(TstImageControl)
