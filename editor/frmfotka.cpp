@@ -19,6 +19,9 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 constexpr int WindowWidth = 750;
@@ -31,9 +34,28 @@ const QPoint CropPadAt(47, 324);
 const QSize CropPadSize(90, 75);
 constexpr int FormatRowTop = 61;
 constexpr int FormatRowPitch = 30;
+// Up to 15 formats stand 30 px apart; more share the column down to the OK
+// plate, at least a button apart, and past that the column scrolls.
+constexpr int DesignedFormatRows = 15;
+constexpr int FormatButtonHeight = 22;
+constexpr int FormatColumnBottom = 516; // above the OK and Cancel plates at 522
+const QRect FormatScrollRect(741, FormatRowTop, 8, FormatColumnBottom - FormatRowTop);
+
+int RowPitch(int count)
+{
+    if (count <= DesignedFormatRows)
+        return FormatRowPitch;
+    return std::max(FormatButtonHeight + 1, (FormatColumnBottom - FormatRowTop - FormatButtonHeight) / (count - 1));
+}
+
+int VisibleRows(int count)
+{
+    return std::min(count, (FormatColumnBottom - FormatRowTop - FormatButtonHeight) / RowPitch(count) + 1);
+}
 constexpr int FormatButtonLeft = 615;
 constexpr int CopiesBoxLeft = 675;
 constexpr int UnitTextLeft = 707;
+constexpr int CopiesFontPx = 9;
 
 struct HotZone {
     const char* word;
@@ -136,9 +158,11 @@ void frmFotka::CreateFormatRows()
     loadedCrop_ = {QString()};
     loadedViewCrop_ = {QString()};
     auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this);
-    QFont boxFont(QStringLiteral("Verdana"), 9);
+    // The boxes are 10 px high: a font whose digits stand whole in them.
+    QFont boxFont(QStringLiteral("Verdana"));
+    boxFont.setPixelSize(CopiesFontPx);
     for (int r = 0; r < Formats.size(); ++r) {
-        const int y = FormatRowTop + FormatRowPitch * r;
+        const int y = FormatRowTop;
         auto* button = new QLabel(this);
         button->setObjectName(QStringLiteral("picFormat(%1)").arg(r + 1));
         button->setGeometry(FormatButtonLeft, y, 56, 22);
@@ -166,6 +190,35 @@ void frmFotka::CreateFormatRows()
         loadedViewCrop_.append(QString());
         SetFormatLook(r + 1, false);
     }
+    const int count = int(Formats.size());
+    if (VisibleRows(count) < count) {
+        formatScroll_ = new QScrollBar(Qt::Vertical, this);
+        formatScroll_->setObjectName(QStringLiteral("formatScroll"));
+        formatScroll_->setGeometry(FormatScrollRect);
+        formatScroll_->setRange(0, count - VisibleRows(count));
+        formatScroll_->setPageStep(VisibleRows(count));
+        connect(formatScroll_, &QScrollBar::valueChanged, this, [this] {
+            PlaceFormatRows();
+            ComposeFace();
+            update();
+        });
+    }
+    PlaceFormatRows();
+}
+
+void frmFotka::PlaceFormatRows()
+{
+    const int count = int(Formats.size());
+    const int first = formatScroll_ ? formatScroll_->value() : 0;
+    const int shown = VisibleRows(count);
+    for (int r = 0; r < count; ++r) {
+        const bool visible = r >= first && r < first + shown;
+        const int y = FormatRowTop + RowPitch(count) * (r - first);
+        picFormat_[r + 1]->move(FormatButtonLeft, y);
+        txtKolicina_[r + 1]->move(CopiesBoxLeft, y);
+        picFormat_[r + 1]->setVisible(visible);
+        txtKolicina_[r + 1]->setVisible(visible);
+    }
 }
 
 void frmFotka::ComposeFace()
@@ -184,8 +237,11 @@ void frmFotka::ComposeFace()
     p.setFont(WindowFont());
     p.setPen(Qt::black);
     const QFontMetrics fm(p.font());
-    for (int r = 0; r < Formats.size(); ++r)
-        p.drawText(QPoint(UnitTextLeft, FormatRowTop + FormatRowPitch * r + 4 + fm.ascent()), unit);
+    const int first = formatScroll_ ? formatScroll_->value() : 0;
+    const int shown = VisibleRows(int(Formats.size()));
+    for (int r = first; r < first + shown; ++r)
+        p.drawText(QPoint(UnitTextLeft, FormatRowTop + RowPitch(int(Formats.size())) * (r - first) + 4 + fm.ascent()),
+                   unit);
     if (FillEnabled) {
         const QImage pad = ResBitmap(1255);
         if (!pad.isNull())
@@ -223,7 +279,10 @@ void frmFotka::ShowImage(int thumbIndex)
         imgXDest->removeBand();
         imgXDest->setPicture(imgXSource);
         CurrentIndex_ = thumbIndex;
-        lblNaziv_->setText(FileNamePart(CurrentFile_));
+        // A long name keeps its start and its end: the dots stand in the middle.
+        const QString name = FileNamePart(CurrentFile_);
+        lblNaziv_->setText(lblNaziv_->fontMetrics().elidedText(name, Qt::ElideMiddle, lblNaziv_->width()));
+        lblNaziv_->setToolTip(name);
         LoadOrderQuantities(CurrentFile_);
     }
     if (imgXSource.isNull() || imgXDest->shownImage().isNull())

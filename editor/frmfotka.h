@@ -32,6 +32,7 @@ class EditorHost;
 class PhotoView;
 class QLabel;
 class QLineEdit;
+class QScrollBar;
 
 class frmFotka : public QDialog {
     Q_OBJECT
@@ -126,6 +127,8 @@ private:
     void Form_Load();
     void ComposeFace();
     void CreateFormatRows();
+    // Places the format rows that the column shows (all, or from the scroll bar's first row on).
+    void PlaceFormatRows();
     void ShowHover(const QString& word);
     void HideHover();
     void PicButtonClick();
@@ -152,6 +155,7 @@ private:
     QLabel* lblNaziv_ = nullptr;
     QVector<QLabel*> picFormat_;
     QVector<QLineEdit*> txtKolicina_;
+    QScrollBar* formatScroll_ = nullptr; // only when the column cannot show every format
     QVector<QString> ViewCrop_;
     // Per format, the line's crop string as the photo was shown and the view
     // crop made from it; null for a format without a line.

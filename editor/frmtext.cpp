@@ -56,6 +56,21 @@ QPointer<frmText>& Instance()
 
 void SetColourChooser(ColourChooser chooser) { Chooser() = std::move(chooser); }
 
+QStringList frmText::FamilyNames(const QStringList& families)
+{
+    // The font system adds " [foundry]" where foundries share a family name,
+    // and private families start with a dot: a person knows neither.
+    QStringList names;
+    for (const QString& f : families) {
+        const qsizetype bracket = f.indexOf(QLatin1String(" ["));
+        const QString name = (bracket > 0 && f.endsWith(u']') ? f.left(bracket) : f).trimmed();
+        if (!name.isEmpty() && !name.startsWith(u'.') && !QFontDatabase::isPrivateFamily(f) && !names.contains(name))
+            names.append(name);
+    }
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
 frmText::frmText() : EditorSkinDialog(nullptr, QSize(500, 400), 1008, DragStrip, true)
 {
     setObjectName(QStringLiteral("frmText"));
@@ -91,9 +106,7 @@ void frmText::Form_Load()
     lstFonts->setObjectName(QStringLiteral("lstFonts"));
     lstFonts->move(10, 44);
     lstFonts->resize(145, lstFonts->sizeHint().height());
-    QStringList families = QFontDatabase::families();
-    families.sort(Qt::CaseInsensitive);
-    lstFonts->addItems(families);
+    lstFonts->addItems(FamilyNames(QFontDatabase::families()));
     connect(lstFonts, &QComboBox::currentIndexChanged, this, &frmText::FontChosen);
 
     txtSize = new QLineEdit(QStringLiteral("24"), this);

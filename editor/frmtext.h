@@ -10,6 +10,7 @@
 #include "editorskin.h"
 
 #include <QColor>
+#include <QStringList>
 #include <QPointer>
 
 #include <functional>
@@ -28,6 +29,9 @@ class frmText : public EditorSkinDialog {
     Q_OBJECT
 public:
     frmText();
+
+    // Family names as a person knows them: no foundry, no private families, each once.
+    static QStringList FamilyNames(const QStringList& families);
 
     QLineEdit* txtBesedilo = nullptr;
     QComboBox* lstFonts = nullptr;

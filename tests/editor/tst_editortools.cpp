@@ -128,6 +128,8 @@ private slots:
     void cleanup();
 
     // Slider dialogs.
+    void fontFamilyNames_data();
+    void fontFamilyNames();
     void sliderValue_data();
     void sliderValue();
     void sliderLayout_data();
@@ -970,6 +972,30 @@ void TstEditorTools::screenshots()
         d.RunCommand("Vredu");
     });
     SaveShot(editor(), "frmfotka_text.png");
+}
+
+void TstEditorTools::fontFamilyNames_data()
+{
+    QTest::addColumn<QStringList>("families");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("foundries dropped, each name once")
+        << QStringList{"C059 [UKWN]", "C059 [URW]", "DejaVu Sans", "Nimbus Roman [UKWN]"}
+        << QStringList{"C059", "DejaVu Sans", "Nimbus Roman"};
+    QTest::newRow("sorted without case") << QStringList{"b", "A", "c [x]"} << QStringList{"A", "b", "c"};
+    QTest::newRow("private families left out") << QStringList{".SF NS", "Verdana"} << QStringList{"Verdana"};
+    QTest::newRow("brackets inside a name kept") << QStringList{"Font [v2] Pro"} << QStringList{"Font [v2] Pro"};
+    QTest::newRow("none") << QStringList{} << QStringList{};
+}
+
+// The text dialog's font list shows family names as a person knows them.
+void TstEditorTools::fontFamilyNames()
+{
+    QFETCH(QStringList, families);
+    QFETCH(QStringList, shown);
+    QCOMPARE(frmText::FamilyNames(families), shown);
+    frmText d;
+    for (int i = 0; i < d.lstFonts->count(); ++i)
+        QVERIFY2(!d.lstFonts->itemText(i).contains(" ["), qPrintable(d.lstFonts->itemText(i)));
 }
 
 QTEST_MAIN(TstEditorTools)

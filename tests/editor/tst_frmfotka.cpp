@@ -2,6 +2,8 @@
 #include "frmfotka.h"
 #include "seams.h"
 #include "frmselvan.h"
+#include <QScrollBar>
+#include <QSet>
 #include "globals.h"
 #include "loadres.h"
 #include "messages.h"
@@ -92,6 +94,10 @@ private slots:
     // The window.
     void layout_data();
     void layout();
+    void longFileNameElidedInTheMiddle();
+    void copiesDigitsWhole();
+    void everyFormatReachable_data();
+    void everyFormatReachable();
     void hotZones_data();
     void hotZones();
     void hoverPictureFollowsTheZone();
@@ -363,6 +369,90 @@ void TstFrmFotka::stepsToTheEdgeOfAScaledPhoto()
 }
 
 // ---- the window ---------------------------------------------------------
+
+// A long name keeps its start and its extension; the dots stand in the middle.
+void TstFrmFotka::longFileNameElidedInTheMiddle()
+{
+    const QString name = "IMG_20231224_holiday_at_the_seaside_with_the_whole_family_0001.jpg";
+    photos_[0] = app_->file("photos/" + name);
+    WritePhoto(photos_[0], QSize(400, 200), QColor(40, 120, 200));
+    EditList[0].PhotoPath = photos_[0];
+    frmFotka* e = openEditor(0);
+    const QString shown = e->lblNaziv()->text();
+    QVERIFY2(shown.startsWith("IMG_2023"), qPrintable(shown));
+    QVERIFY2(shown.endsWith("0001.jpg"), qPrintable(shown));
+    QVERIFY(shown.contains(QChar(0x2026)));
+    QVERIFY(e->lblNaziv()->fontMetrics().horizontalAdvance(shown) <= e->lblNaziv()->width());
+    // A short name is shown as it is.
+    e->ShowImage(1);
+    QCOMPARE(e->lblNaziv()->text(), QString("p2.jpg"));
+}
+
+// The copies boxes are 10 px high; their digits show whole, clear of both edges.
+void TstFrmFotka::copiesDigitsWhole()
+{
+    frmFotka* e = openEditor(0);
+    auto* box = e->findChild<QLineEdit*>("txtKolicina(1)");
+    QVERIFY(box);
+    QCOMPARE(box->height(), 10);
+    box->setText("888");
+    const QImage img = box->grab().toImage();
+    int top = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 110) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+    QVERIFY2(top > 0 && bottom < img.height() - 1 && bottom - top >= 5,
+             qPrintable(QStringLiteral("ink rows %1 to %2").arg(top).arg(bottom)));
+}
+
+void TstFrmFotka::everyFormatReachable_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("15, as designed") << 15;
+    QTest::newRow("16") << 16;
+    QTest::newRow("18") << 18;
+    QTest::newRow("30") << 30;
+}
+
+// However many formats the lab has, each one's button and copies box can be
+// shown whole in the column above the OK plate, clear of the others.
+void TstFrmFotka::everyFormatReachable()
+{
+    QFETCH(int, count);
+    Formats.clear();
+    for (int i = 0; i < count; ++i)
+        Formats.append(Format(QStringLiteral("%1x%2").arg(9 + i).arg(13 + i), 1, 0, 0));
+    frmFotka* e = openEditor(0);
+    auto* scroll = e->findChild<QScrollBar*>("formatScroll");
+    if (count <= 15)
+        QVERIFY(!scroll); // the designed column, 30 px a row
+    QSet<int> reached;
+    const int steps = scroll ? scroll->maximum() : 0;
+    for (int v = 0; v <= steps; ++v) {
+        if (scroll)
+            scroll->setValue(v);
+        QList<QRect> shown;
+        for (int r = 1; r <= count; ++r) {
+            auto* button = e->findChild<QLabel*>(QStringLiteral("picFormat(%1)").arg(r));
+            auto* box = e->findChild<QLineEdit*>(QStringLiteral("txtKolicina(%1)").arg(r));
+            QVERIFY(button && box);
+            QCOMPARE(box->isVisible(), button->isVisible());
+            if (!button->isVisible())
+                continue;
+            const QRect g = button->geometry();
+            QVERIFY2(g.top() >= 52 && g.bottom() < 522, qPrintable(QStringLiteral("format %1 at %2").arg(r).arg(g.y())));
+            for (const QRect& other : shown)
+                QVERIFY2(!other.intersects(g), qPrintable(QStringLiteral("format %1 overlaps").arg(r)));
+            shown << g;
+            reached.insert(r);
+        }
+    }
+    QCOMPARE(reached.size(), count);
+}
 
 void TstFrmFotka::layout_data()
 {
