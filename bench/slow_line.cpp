@@ -1,52 +1,244 @@
-// Uploads one file through FtpSession to the local lab FTP server and prints
-// when the last byte was handed over and when the server confirmed it. Meant
-// for a shaped line, run by hand in a network namespace, e.g. 256 kbit/s with
-// a 5 s queue:
-//   unshare -n sh -c 'ip link set dev lo mtu 1500 up &&
-//     tc qdisc add dev lo root tbf rate 256kbit burst 32kbit latency 5000ms &&
-//     build/bench/slow_line 2048 10000'
-// Arguments: size in KB, reply timeout in ms (default 60000).
+// Uploads on slow lines, run by hand.
+// 1. One file through FtpSession to the local lab FTP server: when the last
+//    byte was handed over and when the server confirmed it.
+// 2. A whole order (frmUpload::UploadOrder) of a few photos to a server that
+//    accepts 20 KB/s: the longest pause between two runs of the window's
+//    event processing, and whether the order completed.
+// 3. The same server, Cancel clicked from outside while the second photo is
+//    on its way: how long the click waited in the event queue, and how long
+//    the upload then took to end.
+// 4. Where the machine allows (root, unshare, tc): the whole order over a
+//    loopback shaped to 1 Mbit/s in a network namespace.
+// Ends with "longest pause between window event runs: N ms" (goal <= 100)
+// and "order completed: yes". Needs pyftpdlib (tools/install-deps.sh);
+// yardsticks for the other benchmarks come from tools/install-bench-deps.sh.
+//   slow_line [size in KB for part 1] [reply timeout in ms for part 1]
 
+#include "formats.h"
+#include "frmupload.h"
+#include "ftplayer.h"
 #include "ftpsession.h"
 #include "ftptestserver.h"
+#include "globals.h"
+#include "locallab.h"
+#include "ordertable.h"
+#include "testsupport.h"
+#include "uploadset.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
-int main(int argc, char** argv)
+namespace {
+
+class BenchSeams : public TestSeams {
+public:
+    QElapsedTimer clock;
+    BenchSeams() { clock.start(); }
+    qint64 tickMs() override { return clock.elapsed(); }
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+};
+
+struct OrderRun {
+    bool completed = false;
+    qint64 longestPauseMs = 0;
+    qint64 totalMs = 0;
+    qint64 clickWaitedMs = -1; // from the post to the click's delivery
+    qint64 endedAfterMs = -1;  // from the click to the end of the upload
+};
+
+void PartOne(qint64 kb, int replyMs)
 {
-    QCoreApplication app(argc, argv);
-    const qint64 kb = argc > 1 ? QByteArray(argv[1]).toLongLong() : 2048;
-    const int replyMs = argc > 2 ? QByteArray(argv[2]).toInt() : 60000;
     QTemporaryDir tmp;
     QFile f(tmp.filePath("f.bin"));
     if (!f.open(QIODevice::WriteOnly))
-        return 1;
+        return;
     f.write(QByteArray(kb * 1024, 'x'));
     f.close();
-
     FtpTestServer server;
     FtpSession s;
     FtpTimeouts t;
     t.responseMs = replyMs;
     s.setTimeouts(t);
     if (!server.isRunning() || !s.connect(server.host(), 21, server.user(), server.password())) {
-        std::fprintf(stderr, "login failed\n");
-        return 1;
+        std::printf("one file: login failed\n");
+        return;
     }
     QElapsedTimer clock;
     clock.start();
     qint64 handedAt = 0;
-    int waits = 0;
+    int ticks = 0;
     const bool ok = s.upload(
         tmp.filePath("f.bin"), "f.bin", [&](qint64) { handedAt = clock.elapsed(); return true; },
-        [&](qint64) { ++waits; return true; });
-    std::printf("%s: last byte handed over after %.1f s, confirmed after %.1f s (%d waits; curl %d, reply %d)\n",
-                ok ? "sent" : "FAILED", handedAt / 1000.0, clock.elapsed() / 1000.0, waits, s.curlCode(),
-                s.replyCode());
-    return ok ? 0 : 1;
+        [&](qint64) { ++ticks; return true; });
+    std::printf("one file of %lld KB: %s, last byte handed over after %.1f s, confirmed after %.1f s (%d ticks)\n",
+                kb, ok ? "sent" : "FAILED", handedAt / 1000.0, clock.elapsed() / 1000.0, ticks);
+}
+
+// A whole order of `photos` photos of `kb` KB through the upload window.
+// With cancelAtPhoto > 0 Cancel is clicked, from another thread through the
+// window's event queue, once the server receives that photo.
+OrderRun WholeOrder(const QStringList& serverArgs, int photos, int kb, int cancelAtPhoto)
+{
+    OrderRun run;
+    QTemporaryDir tmp;
+    FtpTestServer ftp(serverArgs);
+    LocalLab lab({QStringLiteral("--ftp-port"), QString::number(ftp.port()), QStringLiteral("--ftp-user"), ftp.user(),
+                  QStringLiteral("--ftp-password"), ftp.password(), QStringLiteral("--no-pictures")});
+    if (!ftp.isRunning() || !lab.isRunning())
+        return run;
+    QDir(ftp.root()).mkpath("orders");
+    AppPath = tmp.path() + u'/';
+    ServiceBaseAddress = lab.baseAddress();
+    LabId = 1;
+    LangCode = QStringLiteral("en");
+    Formats = {{QStringLiteral("10x15"), 0.35f, QStringLiteral("1x1"), 10, 15}};
+    BenchSeams seams;
+    OrderTable order;
+    QRandomGenerator gen(5);
+    for (int i = 1; i <= photos; ++i) {
+        const QString path = tmp.filePath(QStringLiteral("IMG_%1.jpg").arg(i));
+        QByteArray data(kb * 1024, Qt::Uninitialized);
+        gen.fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+        f.close();
+        order.AppendLine(path, 0, 1, QStringLiteral("0,0,15,15"));
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = -1;
+    // A zero timer fires on every run of the event processing.
+    QTimer recorder;
+    recorder.setInterval(0);
+    QObject::connect(&recorder, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (last >= 0)
+            run.longestPauseMs = qMax(run.longestPauseMs, now - last);
+        last = now;
+    });
+    recorder.start();
+
+    frmUpload w(order, CustomerData{QStringLiteral("Bench")});
+    std::atomic<bool> done{false};
+    std::atomic<qint64> postedAt{-1};
+    qint64 clickedAt = -1;
+    std::thread outside;
+    if (cancelAtPhoto > 0) {
+        const QString watched = ftp.root() + QStringLiteral("orders/000001/000001_%1.jpg").arg(cancelAtPhoto, 4, 10, QLatin1Char('0'));
+        outside = std::thread([&, watched] {
+            while (!done) {
+                if (QFileInfo(watched).size() > 0) {
+                    postedAt = clock.elapsed();
+                    QMetaObject::invokeMethod(
+                        w.cmdCancel,
+                        [&] {
+                            clickedAt = clock.elapsed();
+                            QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+                        },
+                        Qt::QueuedConnection);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    const qint64 started = clock.elapsed();
+    w.UploadOrder();
+    run.totalMs = clock.elapsed() - started;
+    done = true;
+    if (outside.joinable())
+        outside.join();
+    recorder.stop();
+    run.completed = !w.Cancelled() && seams.messages.size() == 1 && QFileInfo::exists(lab.dataDir() + "/notices.txt");
+    if (clickedAt >= 0) {
+        run.clickWaitedMs = clickedAt - postedAt;
+        run.endedAfterMs = started + run.totalMs - clickedAt;
+    }
+    return run;
+}
+
+void Report(const char* what, const OrderRun& r)
+{
+    std::printf("%s: %s in %.1f s, longest pause between event runs %lld ms\n", what,
+                r.completed ? "completed" : "NOT completed", r.totalMs / 1000.0, r.longestPauseMs);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    FtpTimeouts timeouts;
+    timeouts.responseMs = 10000;
+    timeouts.lowSpeedSeconds = 30;
+    SetFtpTimeouts(timeouts);
+
+    if (argc > 1 && QByteArray(argv[1]) == "--shaped-inside") {
+        // Runs inside the shaped namespace: the server itself is not slowed.
+        const OrderRun r = WholeOrder({}, 4, 150, 0);
+        std::printf("SHAPED %d %lld %lld\n", r.completed ? 1 : 0, r.longestPauseMs, r.totalMs);
+        return 0;
+    }
+
+    PartOne(argc > 1 ? QByteArray(argv[1]).toLongLong() : 2048, argc > 2 ? QByteArray(argv[2]).toInt() : 60000);
+
+    qint64 longest = 0;
+    bool completed = true;
+    const OrderRun slow = WholeOrder({QStringLiteral("--slow"), QStringLiteral("20000")}, 3, 60, 0);
+    Report("3 photos of 60 KB to a server accepting 20 KB/s", slow);
+    longest = qMax(longest, slow.longestPauseMs);
+    completed = completed && slow.completed;
+
+    const OrderRun cancelled = WholeOrder({QStringLiteral("--slow"), QStringLiteral("20000")}, 3, 60, 2);
+    std::printf("cancel at 20 KB/s: the click waited %lld ms in the event queue, the upload ended %lld ms after it; "
+                "longest pause %lld ms\n",
+                cancelled.clickWaitedMs, cancelled.endedAfterMs, cancelled.longestPauseMs);
+    longest = qMax(longest, cancelled.longestPauseMs);
+
+    // The shaped line needs a network namespace of our own (root, unshare, tc).
+    const QString shape = QStringLiteral(
+        "ip link set dev lo mtu 1500 up && "
+        "tc qdisc add dev lo root tbf rate 1mbit burst 32kbit latency 400ms || exit 77; "
+        "exec \"$0\" --shaped-inside");
+    QProcess p;
+    p.start(QStringLiteral("unshare"), {"-n", "sh", "-c", shape, QCoreApplication::applicationFilePath()});
+    if (p.waitForStarted() && p.waitForFinished(600000) && p.exitCode() == 0) {
+        const QByteArray out = p.readAllStandardOutput();
+        const int at = out.indexOf("SHAPED ");
+        const QList<QByteArray> f = at >= 0 ? out.mid(at + 7, out.indexOf('\n', at) - at - 7).split(' ') : QList<QByteArray>();
+        if (f.size() == 3) {
+            OrderRun shaped;
+            shaped.completed = f[0] == "1";
+            shaped.longestPauseMs = f[1].toLongLong();
+            shaped.totalMs = f[2].toLongLong();
+            Report("4 photos of 150 KB over a line shaped to 1 Mbit/s", shaped);
+            longest = qMax(longest, shaped.longestPauseMs);
+            completed = completed && shaped.completed;
+        } else {
+            std::printf("shaped line: no result\n");
+        }
+    } else {
+        std::printf("shaped line: not available on this machine\n");
+    }
+    std::printf("longest pause between window event runs: %lld ms\n", longest);
+    std::printf("order completed: %s\n", completed ? "yes" : "no");
+    return completed ? 0 : 1;
 }

@@ -1,17 +1,26 @@
-// Sends a 200 MB order (40 photo-named files of 5 MB) to the local lab FTP
-// server through the upload window's transfer (frmUpload::SendFiles, with
-// its progress, speed line and event points, the window shown), then the
-// same files with one `curl -T` run, and prints both rates and their ratio.
-// Also measures the transfer with window events after every single block,
-// the cost that the window's 50 ms event interval avoids. Run by hand:
-//   upload_order [files] [MB per file]   (default 40 and 5; needs pyftpdlib and
-//   the yardstick curl: bash tools/install-bench-deps.sh; works in /dev/shm
-//   when there is one)
+// Part 1: sends a 200 MB order (40 photo-named files of 5 MB) to the local
+// lab FTP server through the upload window's transfer (frmUpload::SendFiles,
+// with its progress, speed line and event points, the window shown), then
+// the same files with one `curl -T` run, and prints both rates and their
+// ratio. Also measures the transfer with window events after every single
+// block, the cost that the window's event interval avoids.
+// Part 2: the whole upload (frmUpload::UploadOrder: FTP access from the
+// local lab web service, order folder, copy into Upload, transfer, notice)
+// of 200 photos of 5 MB against `cp` of the same files followed by one
+// `curl -T` run to the same server, alternating rounds, medians; ends with
+// "whole upload ratio R", R = (cp + curl time) / our time.
+// Run by hand (needs pyftpdlib and the yardstick curl: bash
+// tools/install-bench-deps.sh; works in /dev/shm when there is one):
+//   upload_order [files] [MB per file] [whole-order photos]   (default 40, 5, 200)
 
+#include "formats.h"
 #include "frmupload.h"
 #include "ftplayer.h"
+#include "ftptestserver.h"
 #include "globals.h"
+#include "locallab.h"
 #include "ordertable.h"
+#include "testsupport.h"
 #include "uploadset.h"
 
 #include <QApplication>
@@ -205,5 +214,146 @@ int main(int argc, char** argv)
     server->terminate();
     server->waitForFinished(5000);
     delete server;
+
+    // ---- Part 2: the whole upload against cp + curl -T ----
+    const int photos = argc > 3 ? QByteArray(argv[3]).toInt() : 200;
+    QDir(tmp.path()).mkpath("order");
+    QStringList orderPhotos;
+    for (int i = 1; i <= photos; ++i) {
+        const QString path = tmp.filePath(QStringLiteral("order/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        QByteArray data(int(mbPerFile * 1000 * 1000) + i * 137, Qt::Uninitialized);
+        gen.fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
+        data[0] = char(0xFF);
+        data[1] = char(0xD8);
+        f.write(data);
+        orderPhotos.append(path);
+    }
+    qint64 orderBytes = 0;
+    for (const QString& s : orderPhotos)
+        orderBytes += QFileInfo(s).size();
+
+    // The lab's servers keep their folders beside ours (in memory too).
+    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    FtpTestServer ftp;
+    LocalLab lab({QStringLiteral("--ftp-port"), QString::number(ftp.port()), QStringLiteral("--ftp-user"), ftp.user(),
+                  QStringLiteral("--ftp-password"), ftp.password(), QStringLiteral("--no-pictures")});
+    if (!ftp.isRunning() || !lab.isRunning()) {
+        std::fprintf(stderr, "local lab did not start\n");
+        return 1;
+    }
+    QDir(ftp.root()).mkpath("orders");
+    QDir(ftp.root()).mkpath("theirs");
+    ServiceBaseAddress = lab.baseAddress();
+    LabId = 1;
+    LangCode = QStringLiteral("en");
+    Formats = {{QStringLiteral("10x15"), 0.35f, QStringLiteral("1x1"), 10, 15}};
+    class BenchSeams : public TestSeams {
+    public:
+        QElapsedTimer clock;
+        BenchSeams() { clock.start(); }
+        qint64 tickMs() override { return clock.elapsed(); }
+        QDateTime now() override { return QDateTime::currentDateTime(); }
+    } benchSeams;
+    OrderTable order;
+    for (const QString& s : orderPhotos)
+        order.AppendLine(s, 0, 1, QStringLiteral("0,0,15,15"));
+
+    // The copy into Upload alone against cp of the same files.
+    {
+        QList<double> ourCopy, cpCopy;
+        for (int round = 0; round < 5; ++round) {
+            for (int side = 0; side < 2; ++side) {
+                const bool ours = (round + side) % 2 == 0;
+                QElapsedTimer t;
+                t.start();
+                bool ok = true;
+                if (ours) {
+                    BuildUploadFiles(order, QStringLiteral("000001"));
+                    ok = UploadSet(order, CustomerData{}).CopyFilesToUpload().ok;
+                    ourCopy.append(t.nsecsElapsed() / 1e9);
+                    frmUpload::ClearUploadFolder();
+                } else {
+                    const QString dest = tmp.filePath("cpdest");
+                    QDir().mkpath(dest);
+                    QProcess cp;
+                    cp.start("cp", QStringList(orderPhotos) << dest);
+                    cp.waitForFinished(-1);
+                    ok = cp.exitCode() == 0;
+                    cpCopy.append(t.nsecsElapsed() / 1e9);
+                    QDir(dest).removeRecursively();
+                }
+                if (!ok) {
+                    std::fprintf(stderr, "a copy failed\n");
+                    return 1;
+                }
+            }
+        }
+        std::printf("copy into Upload, median of 5: ours %.2f s, cp %.2f s\n", median(ourCopy), median(cpCopy));
+        std::fflush(stdout);
+    }
+
+    const auto ourUpload = [&]() -> double {
+        const qsizetype before = benchSeams.messages.size();
+        QElapsedTimer t;
+        t.start();
+        {
+            frmUpload w(order, CustomerData{QStringLiteral("Bench")});
+            w.UploadOrder();
+        }
+        const double s = t.nsecsElapsed() / 1e9;
+        // The order folder goes again, so memory holds one order at a time.
+        for (const QString& d : QDir(ftp.root() + "orders").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(ftp.root() + "orders/" + d).removeRecursively();
+        const bool sent = benchSeams.messages.size() == before + 1; // only the "sent" message
+        return sent ? s : 0;
+    };
+    const auto cpCurl = [&]() -> double {
+        const QString dest = tmp.filePath("cpdest");
+        QDir(dest).removeRecursively();
+        QDir().mkpath(dest);
+        QElapsedTimer t;
+        t.start();
+        QProcess cp;
+        cp.start("cp", QStringList(orderPhotos) << dest);
+        cp.waitForFinished(-1);
+        QStringList args{"-s", "--disable-epsv", "-u", ftp.user() + ':' + ftp.password()};
+        for (const QString& s : orderPhotos) {
+            const QString copy = dest + '/' + QFileInfo(s).fileName();
+            args << "-T" << copy << QStringLiteral("ftp://%1/theirs/%2").arg(ftp.host(), QFileInfo(s).fileName());
+        }
+        QProcess curl;
+        curl.start("curl", args);
+        curl.waitForFinished(-1);
+        const double s = t.nsecsElapsed() / 1e9;
+        QDir(dest).removeRecursively();
+        QDir(ftp.root() + "theirs").removeRecursively();
+        QDir(ftp.root()).mkpath("theirs");
+        return cp.exitCode() == 0 && curl.exitCode() == 0 ? s : 0;
+    };
+    const int wholeRounds = 5;
+    QList<double> oursWhole, theirsWhole;
+    for (int round = 0; round < wholeRounds; ++round) {
+        double a = 0, b = 0;
+        if (round % 2 == 0) {
+            a = ourUpload();
+            b = cpCurl();
+        } else {
+            b = cpCurl();
+            a = ourUpload();
+        }
+        if (a <= 0 || b <= 0) {
+            std::fprintf(stderr, "a whole upload failed\n");
+            return 1;
+        }
+        oursWhole.append(a);
+        theirsWhole.append(b);
+        std::printf("round %d: UploadOrder %.2f s, cp + curl -T %.2f s\n", round + 1, a, b);
+        std::fflush(stdout);
+    }
+    std::printf("%d photos, %.1f MB\n", photos, double(orderBytes) / (1 << 20));
+    std::printf("median: UploadOrder %.2f s, cp + curl -T %.2f s\n", median(oursWhole), median(theirsWhole));
+    std::printf("whole upload ratio %.2f\n", median(theirsWhole) / median(oursWhole));
     return 0;
 }
