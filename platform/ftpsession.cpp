@@ -177,6 +177,7 @@ struct FtpCallbacks {
         auto* s = static_cast<FtpSession*>(user);
         if (purpose == CURLSOCKTYPE_IPCXN) {
             s->sockets_.append((long long)fd);
+            s->connecting_ = (long long)fd;
             if (s->uploadSize_ >= 0)
                 s->dataSocket_ = (long long)fd; // the newest connection of an upload is its data connection
         }
@@ -187,6 +188,8 @@ struct FtpCallbacks {
     {
         auto* s = static_cast<FtpSession*>(user);
         s->sockets_.removeAll((long long)fd);
+        if ((long long)fd == s->connecting_)
+            s->connecting_ = -1;
         if ((long long)fd == s->dataSocket_)
             s->dataSocket_ = -1;
 #ifdef _WIN32
@@ -370,7 +373,19 @@ bool FtpSession::perform()
                 break;
             }
             const qint64 dueIn = TickMs - (clock_.elapsed() - lastTickMs_);
-            curl_multi_poll(multi_, nullptr, 0, tickHook_ ? int(qBound<qint64>(1, dueIn, qint64(TickMs))) : 1000, nullptr);
+            // libcurl 7.88 leaves a passive data connection out of its wait
+            // while it connects and notices it up to a second late: watch it.
+            curl_waitfd extra{};
+            unsigned extras = 0;
+            if (connecting_ >= 0) {
+                extra.fd = curl_socket_t(connecting_);
+                extra.events = CURL_WAIT_POLLOUT;
+                extras = 1;
+            }
+            curl_multi_poll(multi_, extras ? &extra : nullptr, extras,
+                            tickHook_ ? int(qBound<qint64>(1, dueIn, qint64(TickMs))) : 1000, nullptr);
+            if (extras && (extra.revents & CURL_WAIT_POLLOUT))
+                connecting_ = -1;
             tick();
         }
         int queued = 0;

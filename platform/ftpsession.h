@@ -142,6 +142,8 @@ private:
     // Sockets libcurl has open, oldest first: the control connection, then
     // an upload's data connection.
     QList<long long> sockets_;
+    // The newest connection until it is first seen writable (connected).
+    long long connecting_ = -1;
     // Upload in progress: its size, tick hook, bytes written to the data
     // connection, its socket, and whether the end-of-file wait is to come.
     qint64 uploadSize_ = -1;
