@@ -771,9 +771,9 @@ bool FtpSession::upload(const QString& localPath, const QString& remoteName, con
 // After the last byte is handed over the kernel may still hold much of the
 // file for a slow line or a slow server, while libcurl would wait for the
 // server's reply with a fixed minute and hand control back once a second.
-// Here the wait is ours: no limit while the server keeps taking bytes (the
-// low-speed rule judges a stall), then the reply timeout counts from the
-// last byte it accepted.
+// Here the wait is ours, ticking: no limit while the server keeps taking
+// bytes (the low-speed rule judges a stall), then the reply timeout counts
+// from the last byte it accepted.
 bool FtpSession::awaitServer()
 {
 #ifdef __linux__
@@ -784,59 +784,50 @@ bool FtpSession::awaitServer()
             break;
         }
     }
-    // A reply already waiting (an error, or the end) is libcurl's to read.
-    const auto replyWaiting = [&](int waitMs) {
-        if (control < 0) {
-            ::poll(nullptr, 0, waitMs);
-            return false;
-        }
-        pollfd p{int(control), POLLIN, 0};
-        return ::poll(&p, 1, waitMs) > 0;
-    };
+    sampleWindow();
+    // The end of the file follows the last byte: the server replies once it
+    // has read it, and the reply wakes the wait below at once.
+    if (dataSocket_ >= 0)
+        ::shutdown(int(dataSocket_), SHUT_WR);
+    if (control < 0)
+        return true; // libcurl waits on its own
     QElapsedTimer still;
     still.start();
     int last = -1;
+    qint64 acceptedAt = -1;
+    qint64 limitMs = 0;
     for (;;) {
+        const qint64 dueIn = qBound<qint64>(1, TickMs - (clock_.elapsed() - lastTickMs_), qint64(TickMs));
+        pollfd p{int(control), POLLIN, 0};
+        if (::poll(&p, 1, int(dueIn)) > 0)
+            return true; // the reply (or an error, or the close) is libcurl's to read
         int pending = 0;
-        if (dataSocket_ < 0 || ioctl(int(dataSocket_), SIOCOUTQ, &pending) != 0 || pending <= 0)
-            break;
-        sampleWindow();
-        if (pending != last) {
-            last = pending;
-            still.restart();
-        } else if (still.elapsed() >= qint64(timeouts_.lowSpeedSeconds) * 1000) {
+        if (dataSocket_ >= 0 && ioctl(int(dataSocket_), SIOCOUTQ, &pending) == 0 && pending > 0) {
+            // Still moving: no limit but the low-speed rule.
+            if (pending != last) {
+                last = pending;
+                still.restart();
+            } else if (still.elapsed() >= qint64(timeouts_.lowSpeedSeconds) * 1000) {
+                timedOut_ = true;
+                return false;
+            }
+        } else if (acceptedAt < 0) {
+            // The server has acknowledged every byte, but may still hold up
+            // to its window unread: the time it needs for that, at the pace
+            // it kept, comes before the reply timeout.
+            acceptedAt = clock_.elapsed();
+            const qint64 tookMs = qMax<qint64>(1, acceptedAt - uploadStartMs_);
+            const double bytesPerMs = double(qMax<qint64>(1, uploadSize_)) / double(tookMs);
+            limitMs = qMin<qint64>(qint64(double(peerWindow_) / bytesPerMs), qint64(timeouts_.lowSpeedSeconds) * 1000)
+                + timeouts_.responseMs;
+        } else if (clock_.elapsed() - acceptedAt >= limitMs) {
             timedOut_ = true;
             return false;
         }
         tick();
         if (cancelled_)
             return false;
-        if (replyWaiting(5))
-            return true;
     }
-    // The server has acknowledged every byte, but may still hold up to its
-    // window unread: the time it needs for that, at the pace it kept, comes
-    // before the reply timeout. It answers once it has read the end.
-    sampleWindow();
-    const qint64 tookMs = qMax<qint64>(1, clock_.elapsed() - uploadStartMs_);
-    const double bytesPerMs = double(uploadSize_) / double(tookMs);
-    const qint64 unreadMs = qMin<qint64>(qint64(double(peerWindow_) / bytesPerMs),
-                                         qint64(timeouts_.lowSpeedSeconds) * 1000);
-    if (dataSocket_ >= 0)
-        ::shutdown(int(dataSocket_), SHUT_WR);
-    if (control < 0)
-        return true; // libcurl waits on its own
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < unreadMs + timeouts_.responseMs) {
-        tick();
-        if (cancelled_)
-            return false;
-        if (replyWaiting(5))
-            return true;
-    }
-    timedOut_ = true;
-    return false;
 #else
     return true;
 #endif
