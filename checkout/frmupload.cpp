@@ -28,7 +28,7 @@
 namespace {
 
 // How often the transfer lets window events run and refreshes its figures.
-constexpr qint64 EventIntervalMs = 50;
+constexpr qint64 EventIntervalMs = 40;
 
 // Tries at a new order number when other uploads keep taking the one we chose.
 constexpr int OrderNumberTries = 5;
