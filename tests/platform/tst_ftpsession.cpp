@@ -505,17 +505,20 @@ private slots:
     void slowLineTail()
     {
         if (qEnvironmentVariableIsEmpty("LUMORA_SHAPED_LINE")) {
+            // ip, tc and unshare come with tools/install-deps.sh: missing, they fail the test.
             const QString shape = QStringLiteral(
+                "PATH=\"$PATH:/usr/sbin:/sbin\"; "
+                "for t in ip tc; do command -v $t >/dev/null || { echo \"$t is missing\"; exit 78; }; done; "
                 "ip link set dev lo mtu 1500 up && "
                 "tc qdisc add dev lo root tbf rate 1mbit burst 32kbit latency 2000ms || exit 77; "
                 "LUMORA_SHAPED_LINE=1 exec \"$0\" slowLineTail");
             QProcess p;
             p.setProcessChannelMode(QProcess::MergedChannels);
             p.start(QStringLiteral("unshare"), {"-n", "sh", "-c", shape, QCoreApplication::applicationFilePath()});
-            if (!p.waitForStarted())
-                QSKIP("unshare is not available");
+            QVERIFY2(p.waitForStarted(), "unshare is missing");
             p.waitForFinished(120000);
             const QByteArray out = p.readAll();
+            QVERIFY2(p.exitCode() != 78, out.constData());
             if (p.exitCode() == 77 || out.contains("unshare failed"))
                 QSKIP("no shaped network namespace here");
             QVERIFY2(p.exitCode() == 0, out.constData());
