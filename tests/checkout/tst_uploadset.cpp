@@ -83,7 +83,11 @@ QString LineStarting(const QString& text, const QString& start)
 class TstUploadSet : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+    void initTestCase()
+    {
+        LUMORA_REQUIRE_BUILT_APP();
+        QLocale::setDefault(QLocale::c());
+    }
     void init();
     void cleanup();
     void escapeXml_data();

@@ -31,6 +31,7 @@ static void whenShown(F act)
 class TstDialogs : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { LUMORA_REQUIRE_BUILT_APP(); }
     void init() { ResetGlobals(); }
     void questionAnswers_data();
     void questionAnswers();

@@ -33,6 +33,7 @@ QByteArray replaced(QByteArray text, const QByteArray& from, const QByteArray& t
 class TstIniFile : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { LUMORA_REQUIRE_BUILT_APP(); }
     void init() { seams_ = new TestSeams; }
     void cleanup() { delete seams_; }
     void profile_data();
