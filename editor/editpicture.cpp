@@ -126,3 +126,13 @@ QImage EditPicture::image() const { return node_ ? node_->Full() : QImage(); }
 QImage EditPicture::view(QSize size) const { return node_ ? node_->View(size) : QImage(); }
 
 bool EditPicture::isMade() const { return node_ && node_->made; }
+
+bool EditPicture::decodeSource() const
+{
+    if (!node_)
+        return false;
+    Node* n = node_.get();
+    while (!n->made && n->parent)
+        n = n->parent.get();
+    return !n->Full().isNull();
+}

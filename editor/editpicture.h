@@ -56,6 +56,10 @@ public:
     QImage view(QSize size) const;
     // The full-size pixels exist already.
     bool isMade() const;
+    // Decodes the photo file this picture comes from, unless that is done
+    // already, so the picture no longer needs the file; the steps after it
+    // stay unmade. False when the file could not be decoded.
+    bool decodeSource() const;
     // Both are the same picture (copies of one another).
     bool sameAs(const EditPicture& other) const { return node_ == other.node_; }
 

@@ -123,6 +123,10 @@ void frmFotka::ApplyChanges()
     // Lines added or removed mark the order themselves; a rewritten line
     // marks it only when its photo, copies or crop really changed.
     bool changed = false;
+    // Each edit holds the photo's pixels as it begins; should one not have,
+    // an edit that can no longer be saved is not dropped unannounced.
+    if (Modified_ && !imgXDest->picture().isNull() && imgXDest->image().isNull())
+        ShowNamedResMessage(1301, FileNamePart(CurrentFile_), MsgIcon::Warning);
     // A copy that cannot be written leaves the photo and its lines on the
     // original file, so the order never names a missing picture.
     if (Modified_ && !imgXDest->image().isNull()) {

@@ -415,7 +415,24 @@ void frmFotka::TextCommand()
 void frmFotka::ColourCommand(int kind)
 {
     imgXSource = imgXDest->picture();
-    RunColourDialog(*this, ColourDialogKind(kind));
+    const bool wasModified = Modified_;
+    // The steps are previewed on the view-sized picture; OK needs the photo.
+    if (RunColourDialog(*this, ColourDialogKind(kind)) && !imgXDest->picture().sameAs(imgXSource) &&
+        !HoldFullPicture()) {
+        imgXDest->setPicture(imgXSource);
+        Modified_ = wasModified;
+    }
+}
+
+bool frmFotka::HoldFullPicture()
+{
+    // A photo that could not be read at opening was named then.
+    if (imgXDest->picture().isNull())
+        return true;
+    if (imgXDest->picture().decodeSource() && (imgXSource.isNull() || imgXSource.decodeSource()))
+        return true;
+    ShowNamedResMessage(1301, FileNamePart(CurrentFile_), MsgIcon::Warning);
+    return false;
 }
 
 void frmFotka::ApplyAdjustment(EditPicture::FullStep full, EditPicture::ViewStep view)
@@ -440,6 +457,8 @@ void frmFotka::ApplyAdjustment(const std::function<QImage(const QImage&)>& adjus
 
 void frmFotka::Rotate()
 {
+    if (!HoldFullPicture())
+        return;
     imgXDest->removeBand();
     for (int i = 1; i <= FormatCount(); ++i) {
         ViewCrop_[i] = UnsetViewCrop;

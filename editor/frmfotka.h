@@ -77,6 +77,13 @@ public:
     // The same, with one function for both sizes.
     void ApplyAdjustment(const std::function<QImage(const QImage&)>& adjust);
 
+    // Called by each edit as it begins to need the photo's pixels (a turn,
+    // a slider dialog's OK, a text drawn in): decodes the full picture of
+    // the photo on show, so the edit lives in memory even if the file goes
+    // away. False, after naming the photo to the customer, when the file
+    // can no longer be read; the edit must then not be made.
+    bool HoldFullPicture();
+
     bool Modified() const { return Modified_; }
     void setModified(bool modified) { Modified_ = modified; }
     QString CurrentFile() const { return CurrentFile_; }

@@ -70,7 +70,7 @@ void TextOverlay::Commit()
     if (editor_.strBesedilo.isEmpty())
         return;
     PhotoView* view = editor_.imgXDest;
-    if (view->image().isNull())
+    if (!editor_.HoldFullPicture() || view->image().isNull())
         return;
     const QPointF at = view->viewToPhoto(QPointF(pos()));
     const QPoint corner(int(std::lround(at.x())), int(std::lround(at.y())));

@@ -7,6 +7,7 @@
 #include "globals.h"
 #include "imageadjust.h"
 #include "loadres.h"
+#include "messages.h"
 #include "photoeditor.h"
 #include "photoview.h"
 #include "sliderdialogs.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -118,6 +120,15 @@ int DarkPixels(const QImage& image)
             n += qGray(image.pixel(x, y)) < 40 ? 1 : 0;
     return n;
 }
+double MeanGrey(const QImage& image)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qGray(image.pixel(x, y));
+    return sum / (double(image.width()) * image.height());
+}
+
 } // namespace
 
 class TstEditorTools : public QObject {
@@ -146,6 +157,8 @@ private slots:
     void stepWorksOnTheViewSizedPicture_data();
     void stepWorksOnTheViewSizedPicture();
     void photoDecodedForTheViewUntilAnEdit();
+    void editOfAPhotoThatGoesAway_data();
+    void editOfAPhotoThatGoesAway();
     void dragStrip_data();
     void dragStrip();
 
@@ -559,6 +572,80 @@ void TstEditorTools::photoDecodedForTheViewUntilAnEdit()
     QCOMPARE(view->shownImage().size(), QSize(443, 332));
     QCOMPARE(view->image(), RotateQuarterTurns(original, 1));
     QCOMPARE(editor()->imgXSource.image(), RotateQuarterTurns(original, 1));
+}
+
+void TstEditorTools::editOfAPhotoThatGoesAway_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("goneFirst"); // the file is gone before the edit, else right after it
+    for (const char* edit : {"rotate", "bc", "text"}) {
+        QTest::newRow(qPrintable(QString("%1, gone after").arg(edit))) << QString(edit) << false;
+        QTest::newRow(qPrintable(QString("%1, gone before").arg(edit))) << QString(edit) << true;
+    }
+    // A step that never passed an OK: the write-back cannot save it and says so.
+    QTest::newRow("bare step, gone after") << "step" << false;
+}
+
+void TstEditorTools::editOfAPhotoThatGoesAway()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, goneFirst);
+    const QImage original = LoadImageFile(photo_);
+    editor()->ShowImage(0); // opened afresh: only the view-sized picture decoded
+    QVERIFY(!editor()->imgXDest->picture().isMade());
+    if (goneFirst)
+        QVERIFY(QFile::remove(photo_));
+    if (edit == "rotate") {
+        editor()->Command("rotate");
+    } else if (edit == "bc") {
+        QTimer::singleShot(0, this, [] {
+            if (auto* d = qobject_cast<frmDialogBC*>(QApplication::activeModalWidget())) {
+                d->TrackMouseDown(0, 150); // brighter
+                d->RunCommand("Vredu");
+            }
+        });
+        editor()->Command("bc");
+    } else if (edit == "step") {
+        editor()->BC_B = 60;
+        editor()->ChangeBC();
+    } else {
+        TextCommand([](frmText& d) {
+            d.txtBesedilo->setText("Hello there");
+            d.RunCommand("Vredu");
+        });
+        QTest::keyClick(TextOverlayOf(*editor()), Qt::Key_Return);
+    }
+    if (!goneFirst)
+        QVERIFY(QFile::remove(photo_));
+    editor()->Command("Vredu");
+
+    const QString copy = AppPath + "pictures/p1.jpg";
+    if (goneFirst || edit == "step") {
+        // The customer is told which photo cannot be read, and no edit is
+        // pretended: nothing is saved and the order keeps the photo.
+        QCOMPARE(seams_->messages.size(), 1);
+        QCOMPARE(seams_->messages[0].icon, MsgIcon::Warning);
+        QCOMPARE(seams_->messages[0].text,
+                 ReplaceNl(ResText(1301), NlMode::AnyCase).replace("&Name", "p1.jpg", Qt::CaseInsensitive));
+        QVERIFY(!QFileInfo::exists(copy));
+        QCOMPARE(EditList[0].PhotoPath, photo_);
+        QCOMPARE(editor()->imgXDest->picture().size(), original.size());
+        return;
+    }
+    // The edit was in memory: it is saved although the photo has gone.
+    QVERIFY2(seams_->messages.isEmpty(), qPrintable(seams_->messages.value(0).text));
+    QVERIFY(QFileInfo::exists(copy));
+    QCOMPARE(EditList[0].PhotoPath, copy);
+    const QImage saved = LoadImageFile(copy);
+    if (edit == "rotate") {
+        QCOMPARE(saved.size(), original.size().transposed());
+    } else {
+        QCOMPARE(saved.size(), original.size());
+        if (edit == "bc")
+            QVERIFY(MeanGrey(saved) > MeanGrey(original) + 20);
+        else
+            QVERIFY(DarkPixels(saved) > 20);
+    }
 }
 
 void TstEditorTools::reopenedDialogStartsAtLoadValues()
