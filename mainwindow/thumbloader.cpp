@@ -15,8 +15,10 @@ namespace {
 // at its reduced size costs little, but a large picture in another format is
 // decoded whole first and would otherwise multiply with the cores.
 constexpr int DecodeBudgetKiB = 256 * 1024;
-// Thumbnails decoded ahead of the one taken, per worker.
-constexpr int AheadPerWorker = 2;
+// Thumbnails decoded ahead of the one taken, per worker. Each finished one
+// is only a tile's picture, so a deep queue costs little, and it keeps the
+// workers busy while the window's thread paints or waits for a core.
+constexpr int AheadPerWorker = 8;
 
 class BudgetHold {
 public:

@@ -250,7 +250,8 @@ void TstSelvanBrowser::tagsAndCaptions()
 // Decoding ahead gives the same tiles in the same order as decoding each one in turn.
 void TstSelvanBrowser::prefetchMatchesDirectLoading()
 {
-    QStringList list = photos(7);
+    // Longer than what 3 workers decode ahead, so the window moves along.
+    QStringList list = photos(30);
     list.insert(3, app_->file("missing.jpg"));
     const QSize box(91, 70);
     ThumbnailPrefetch ahead(list, box, 3);
@@ -264,7 +265,7 @@ void TstSelvanBrowser::prefetchMatchesDirectLoading()
     QVERIFY(w);
     w->setThumbnailWorkers(3);
     w->AddPictures(list.join(";") + ";");
-    QCOMPARE(w->photoTileIndexes().size(), 7);
+    QCOMPARE(w->photoTileIndexes().size(), 30);
     list.removeAt(3);
     for (int i = 0; i < list.size(); ++i) {
         QCOMPARE(w->ThumbTag(i + 1), list[i] + "|0|");
