@@ -29,6 +29,7 @@ private slots:
     void refreshSucceeds();
     void refreshFails_data();
     void refreshFails();
+    void refreshOnFullDiskKeepsFiles();
     void missingPicturesLeaveEmptyFiles();
     void oversizedPicturesLeaveEmptyFiles_data();
     void oversizedPicturesLeaveEmptyFiles();
@@ -131,6 +132,32 @@ void TstStartUp::refreshFails()
     QCOMPARE(ReadFileOrMissing(app.file("config.ini")), config);
     QCOMPARE(Currency, QStringLiteral("OLD"));
     QCOMPARE(Formats.size(), 1);
+}
+
+void TstStartUp::refreshOnFullDiskKeepsFiles()
+{
+    LocalLab lab;
+    QVERIFY(lab.isRunning());
+    TempAppDir app(true);
+    Res.setDllName(app.file("Language.dll"));
+    app.write("Lumora.ini", kOldSettings);
+    const QByteArray config = ReadFileOrMissing(app.file("config.ini"));
+    TestSeams ui;
+    ServiceBaseAddress = lab.baseAddress();
+    LabId = 1;
+    {
+        FileSizeLimit full(kOldSettings.size() / 2);
+        RefreshLabSettings(false);
+    }
+    // Which file and that the disk may be full, then that the prices stay.
+    QCOMPARE(ui.messages.size(), 2);
+    QVERIFY(ui.messages[0].text.contains(QDir::toNativeSeparators(app.file("Lumora.ini"))));
+    QVERIFY(ui.messages[0].text.contains("disk may be full"));
+    QCOMPARE(ui.messages[1].text, ResText(1013).replace("&nl", "\r", Qt::CaseInsensitive));
+    QVERIFY(!LabIniRefreshed);
+    QCOMPARE(ReadFileOrMissing(app.file("Lumora.ini")), kOldSettings);
+    QCOMPARE(ReadFileOrMissing(app.file("config.ini")), config);
+    QCOMPARE(Currency, QStringLiteral("OLD"));
 }
 
 void TstStartUp::missingPicturesLeaveEmptyFiles()
