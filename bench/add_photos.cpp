@@ -39,38 +39,9 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-// A photo-like picture: gradients, shapes and strong grain, so the JPEG holds
-// detail and decoding it is real work.
-QImage MakePhoto(QSize size, quint32 seed)
-{
-    QImage img(size, QImage::Format_RGB32);
-    QPainter p(&img);
-    QLinearGradient g(0, 0, size.width(), size.height());
-    g.setColorAt(0, QColor(40, 120, 200));
-    g.setColorAt(1, QColor(230, 180, 60));
-    p.fillRect(img.rect(), g);
-    QRandomGenerator rng(seed);
-    const int r = std::max(8, size.width() / 30);
-    for (int i = 0; i < 400; ++i) {
-        p.setBrush(QColor::fromHsv(int(rng.bounded(360)), 180, 200, 120));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPoint(rng.bounded(size.width()), rng.bounded(size.height())), r + rng.bounded(4 * r),
-                      r + rng.bounded(4 * r));
-    }
-    p.end();
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const quint32 n = rng.generate();
-            const QRgb c = line[x];
-            line[x] = qRgb(qBound(0, qRed(c) + int(n & 63) - 32, 255), qBound(0, qGreen(c) + int((n >> 8) & 63) - 32, 255),
-                           qBound(0, qBlue(c) + int((n >> 16) & 63) - 32, 255));
-        }
-    }
-    return img;
-}
+#include "benchsupport.h"
 
+namespace {
 // `count` photos in `folder`; the first `distinct` are written, the others
 // are links to them in turn.
 QStringList MakeSet(const QString& folder, const QString& prefix, int count, QSize size, int distinct)
@@ -80,7 +51,7 @@ QStringList MakeSet(const QString& folder, const QString& prefix, int count, QSi
     for (int i = 0; i < count; ++i) {
         paths << folder + QStringLiteral("%1%2.jpg").arg(prefix).arg(i, 5, 10, QLatin1Char('0'));
         if (i < distinct)
-            MakePhoto(size, quint32(i + 1)).save(paths.last(), "JPG", 90);
+            bench::MakePhoto(size, quint32(i + 1), 64).save(paths.last(), "JPG", 90);
         else if (link(QFile::encodeName(paths[i % distinct]).constData(), QFile::encodeName(paths.last()).constData()) != 0)
             QFile::copy(paths[i % distinct], paths.last());
     }
@@ -93,12 +64,6 @@ double CpuSeconds(int who)
     rusage u{};
     getrusage(who, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // Seconds to add the photos to a fresh shown window.
@@ -224,10 +189,10 @@ int main(int argc, char** argv)
         std::printf("free round %d: 2000 photos %.2f s, 4000 photos %.2f s\n", r + 1, t2000.back(), t4000.back());
         std::fflush(stdout);
     }
-    std::printf("cpu s: big ours %.1f vips %.1f; small ours %.1f vips %.1f\n", Median(cpuOursBig),
-                Median(cpuTheirsBig), Median(cpuOursSmall), Median(cpuTheirsSmall));
-    std::printf("add ratio vs vipsthumbnail: big %.2f small %.2f\n", Median(theirsBig) / Median(oursBig),
-                Median(theirsSmall) / Median(oursSmall));
-    std::printf("scaling 4000/2000: %.2f\n", Median(t4000) / Median(t2000));
+    std::printf("cpu s: big ours %.1f vips %.1f; small ours %.1f vips %.1f\n", bench::Median(cpuOursBig),
+                bench::Median(cpuTheirsBig), bench::Median(cpuOursSmall), bench::Median(cpuTheirsSmall));
+    std::printf("add ratio vs vipsthumbnail: big %.2f small %.2f\n", bench::Median(theirsBig) / bench::Median(oursBig),
+                bench::Median(theirsSmall) / bench::Median(oursSmall));
+    std::printf("scaling 4000/2000: %.2f\n", bench::Median(t4000) / bench::Median(t2000));
     return 0;
 }

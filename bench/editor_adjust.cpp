@@ -39,45 +39,10 @@
 #include <functional>
 #include <vector>
 
+#include "benchsupport.h"
+
 namespace {
 const char* const Convert = "/usr/bin/convert";
-
-// A photo-like picture: gradients, shapes and grain, so the JPEG holds detail.
-QImage MakePhoto(QSize size, quint32 seed)
-{
-    QImage img(size, QImage::Format_RGB32);
-    QPainter p(&img);
-    QLinearGradient g(0, 0, size.width(), size.height());
-    g.setColorAt(0, QColor(40, 120, 200));
-    g.setColorAt(1, QColor(230, 180, 60));
-    p.fillRect(img.rect(), g);
-    QRandomGenerator rng(seed);
-    for (int i = 0; i < 400; ++i) {
-        p.setBrush(QColor::fromHsv(int(rng.bounded(360)), 180, 200, 120));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPoint(rng.bounded(size.width()), rng.bounded(size.height())), 20 + rng.bounded(200),
-                      20 + rng.bounded(200));
-    }
-    p.end();
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const int n = int(rng.bounded(24)) - 12;
-            const QRgb c = line[x];
-            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
-        }
-    }
-    return img;
-}
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 double Ms(const std::function<void()>& f)
 {
@@ -135,9 +100,9 @@ int main(int argc, char** argv)
     const QString twelve1 = dir.filePath(QStringLiteral("photo12a.jpg"));
     const QString twelve2 = dir.filePath(QStringLiteral("photo12b.jpg"));
     std::fprintf(stderr, "making photos in %s ...\n", qPrintable(dir.path()));
-    MakePhoto(QSize(6000, 4000), 1).save(big, "JPG", 90);
-    MakePhoto(QSize(4000, 3000), 2).save(twelve1, "JPG", 90);
-    MakePhoto(QSize(4000, 3000), 3).save(twelve2, "JPG", 90);
+    bench::MakePhoto(QSize(6000, 4000), 1, 16).save(big, "JPG", 90);
+    bench::MakePhoto(QSize(4000, 3000), 2, 16).save(twelve1, "JPG", 90);
+    bench::MakePhoto(QSize(4000, 3000), 3, 16).save(twelve2, "JPG", 90);
 
     const std::vector<Kind> kinds = {
         {"bc",
@@ -191,7 +156,7 @@ int main(int argc, char** argv)
             }
             theirs.push_back(op - plain);
         }
-        const double o = Median(ours), t = Median(theirs);
+        const double o = bench::Median(ours), t = bench::Median(theirs);
         std::fprintf(stderr, "full %-8s ours %.1f ms, ImageMagick %.1f ms\n", k.name, o, t);
         fullRatio.push_back(t > 0 ? o / t : 0);
     }
@@ -227,13 +192,13 @@ int main(int argc, char** argv)
                 editor.imgXDest->setPicture(editor.imgXSource); // Cancel
             }
         for (const auto& s : steps)
-            previewMs.push_back(Median(s));
+            previewMs.push_back(bench::Median(s));
     }
 
     std::printf("preview ms: bc %.1f rgb %.1f hsl %.1f sharpen %.1f\n", previewMs[0], previewMs[1], previewMs[2],
                 previewMs[3]);
     std::printf("full ratio vs ImageMagick: bc %.2f rgb %.2f hsl %.2f sharpen %.2f\n", fullRatio[0], fullRatio[1],
                 fullRatio[2], fullRatio[3]);
-    std::printf("open ms: %.1f\n", Median(openMs));
+    std::printf("open ms: %.1f\n", bench::Median(openMs));
     return 0;
 }

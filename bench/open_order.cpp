@@ -29,36 +29,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "benchsupport.h"
+
 namespace {
-// A photo-like picture with grain, so the JPEG holds detail.
-QImage MakePhoto(QSize size, quint32 seed)
-{
-    QImage img(size, QImage::Format_RGB32);
-    QPainter p(&img);
-    QLinearGradient g(0, 0, size.width(), size.height());
-    g.setColorAt(0, QColor(40, 120, 200));
-    g.setColorAt(1, QColor(230, 180, 60));
-    p.fillRect(img.rect(), g);
-    p.end();
-    QRandomGenerator rng(seed);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const quint32 n = rng.generate();
-            const QRgb c = line[x];
-            line[x] = qRgb(qBound(0, qRed(c) + int(n & 31) - 16, 255), qBound(0, qGreen(c) + int((n >> 8) & 31) - 16, 255),
-                           qBound(0, qBlue(c) + int((n >> 16) & 31) - 16, 255));
-        }
-    }
-    return img;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 bool Run(const QString& program, const QStringList& args)
 {
     QProcess p;
@@ -119,7 +92,7 @@ int main(int argc, char** argv)
         names << QStringLiteral("%1.jpg").arg(i + 1, 4, 10, QLatin1Char('0'));
         paths << photos + names.last();
         if (i < Distinct)
-            MakePhoto({width, height}, quint32(i + 1)).save(paths.last(), "JPG", 92);
+            bench::MakePhoto({width, height}, quint32(i + 1), 32, false).save(paths.last(), "JPG", 92);
         else
             QFile::copy(paths[i % Distinct], paths.last());
     }
@@ -179,7 +152,7 @@ int main(int argc, char** argv)
                     saveOurs.back(), saveTheirs.back(), openOurs.back(), openTheirs.back());
         std::fflush(stdout);
     }
-    std::printf("save ratio: %.2f open ratio: %.2f\n", Median(saveOurs) / Median(saveTheirs),
-                Median(openOurs) / Median(openTheirs));
+    std::printf("save ratio: %.2f open ratio: %.2f\n", bench::Median(saveOurs) / bench::Median(saveTheirs),
+                bench::Median(openOurs) / bench::Median(openTheirs));
     return 0;
 }

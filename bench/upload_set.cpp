@@ -28,14 +28,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "benchsupport.h"
+
 namespace {
 constexpr int FormatCount = 10;
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // An order of `lines` lines: the photos in turn, each time in the next format.
 void FillOrder(OrderTable& table, const QStringList& photos, int lines)
@@ -112,7 +108,7 @@ int main(int argc, char** argv)
         std::printf("round %d: %d lines %.1f ms, %d lines %.1f ms\n", r + 1, small, a.back(), big, b.back());
         std::fflush(stdout);
     }
-    const double ta = Median(a), tb = Median(b);
+    const double ta = bench::Median(a), tb = bench::Median(b);
     std::printf("xml ms %d: %.0f scaling %d/%d: %.2f\n", small, ta, big, small, tb / ta);
     return 0;
 }
