@@ -382,8 +382,11 @@ bool FtpSession::perform()
                 extra.events = CURL_WAIT_POLLOUT;
                 extras = 1;
             }
-            curl_multi_poll(multi_, extras ? &extra : nullptr, extras,
-                            tickHook_ ? int(qBound<qint64>(1, dueIn, qint64(TickMs))) : 1000, nullptr);
+            // Never wait longer than a tick, upload or not: libcurl's own
+            // timeouts can come late, and a listing or folder step then
+            // stalls for a second on a slow line.
+            curl_multi_poll(multi_, extras ? &extra : nullptr, extras, int(qBound<qint64>(1, dueIn, qint64(TickMs))),
+                            nullptr);
             if (extras && (extra.revents & CURL_WAIT_POLLOUT))
                 connecting_ = -1;
             tick();
