@@ -35,6 +35,33 @@
 #include <algorithm>
 #include <cstdio>
 
+// `count` files named by `pattern` (its %1 the four-digit number): a JPEG
+// header, then noise, as incompressible as photo data.
+static QStringList WriteNoiseFiles(const QString& pattern, int count, qint64 mbPerFile, QRandomGenerator& gen)
+{
+    QStringList paths;
+    for (int i = 1; i <= count; ++i) {
+        const QString path = pattern.arg(i, 4, 10, QLatin1Char('0'));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        QByteArray data(int(mbPerFile * 1000 * 1000) + i * 137, Qt::Uninitialized);
+        gen.fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
+        data[0] = char(0xFF);
+        data[1] = char(0xD8);
+        f.write(data);
+        paths.append(path);
+    }
+    return paths;
+}
+
+static qint64 TotalSize(const QStringList& paths)
+{
+    qint64 bytes = 0;
+    for (const QString& p : paths)
+        bytes += QFileInfo(p).size();
+    return bytes;
+}
+
 static QProcess* StartServer(const QString& script, const QString& root, quint16* port)
 {
     auto* p = new QProcess;
@@ -88,23 +115,9 @@ int main(int argc, char** argv)
     QDir(tmp.path()).mkpath("root/orders/000001");
     QDir(tmp.path()).mkpath("root/theirs");
     QDir(tmp.path()).mkpath("photos");
-    QStringList sources;
     QRandomGenerator gen(7);
-    for (int i = 1; i <= files; ++i) {
-        const QString path = tmp.filePath(QStringLiteral("photos/000001_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        // A JPEG header, then noise: as incompressible as photo data.
-        QByteArray data(int(mbPerFile * 1000 * 1000) + i * 137, Qt::Uninitialized);
-        gen.fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
-        data[0] = char(0xFF);
-        data[1] = char(0xD8);
-        f.write(data);
-        sources.append(path);
-    }
-    qint64 bytes = 0;
-    for (const QString& s : sources)
-        bytes += QFileInfo(s).size();
+    const QStringList sources = WriteNoiseFiles(tmp.filePath(QStringLiteral("photos/000001_%1.jpg")), files, mbPerFile, gen);
+    const qint64 bytes = TotalSize(sources);
     const double mb = double(bytes) / (1 << 20);
 
     quint16 port = 0;
@@ -218,21 +231,8 @@ int main(int argc, char** argv)
     // ---- Part 2: the whole upload against cp + curl -T ----
     const int photos = argc > 3 ? QByteArray(argv[3]).toInt() : 200;
     QDir(tmp.path()).mkpath("order");
-    QStringList orderPhotos;
-    for (int i = 1; i <= photos; ++i) {
-        const QString path = tmp.filePath(QStringLiteral("order/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        QByteArray data(int(mbPerFile * 1000 * 1000) + i * 137, Qt::Uninitialized);
-        gen.fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
-        data[0] = char(0xFF);
-        data[1] = char(0xD8);
-        f.write(data);
-        orderPhotos.append(path);
-    }
-    qint64 orderBytes = 0;
-    for (const QString& s : orderPhotos)
-        orderBytes += QFileInfo(s).size();
+    const QStringList orderPhotos = WriteNoiseFiles(tmp.filePath(QStringLiteral("order/IMG_%1.jpg")), photos, mbPerFile, gen);
+    const qint64 orderBytes = TotalSize(orderPhotos);
 
     // The lab's servers keep their folders beside ours (in memory too).
     qputenv("TMPDIR", tmp.path().toLocal8Bit());

@@ -137,17 +137,8 @@ QImage DrawSplash()
     p.drawEllipse(QPointF(62, 81), 17, 17);
     p.setBrush(pal::panel);
     p.drawEllipse(QPointF(55, 74), 5, 5);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(44);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(pal::panel);
-    p.drawText(QRect(112, 42, 220, 52), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Lumora"));
-    f.setPixelSize(15);
-    f.setBold(false);
-    p.setFont(f);
-    p.setPen(pal::accentPale);
-    p.drawText(QRect(114, 94, 220, 22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Prints of your photos"));
+    DrawTextLine(p, QRect(112, 42, 220, 52), 44, true, pal::panel, QStringLiteral("Lumora"));
+    DrawTextLine(p, QRect(114, 94, 220, 22), 15, false, pal::accentPale, QStringLiteral("Prints of your photos"));
     return img;
 }
 
@@ -165,17 +156,8 @@ QImage DrawHeader()
     p.fillRect(QRect(0, 3, 420, 47), g);
     DrawPhotoCard(p, QPointF(300, 8), 44, 34, -8, 0);
     DrawPhotoCard(p, QPointF(344, 10), 44, 34, 6, 90);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(18);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(pal::accent);
-    p.drawText(QRect(16, 6, 270, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Your photo lab"));
-    f.setPixelSize(11);
-    f.setBold(false);
-    p.setFont(f);
-    p.setPen(pal::ink);
-    p.drawText(QRect(16, 28, 270, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Prints in every size, ready in a day"));
+    DrawTextLine(p, QRect(16, 6, 270, 24), 18, true, pal::accent, QStringLiteral("Your photo lab"));
+    DrawTextLine(p, QRect(16, 28, 270, 16), 11, false, pal::ink, QStringLiteral("Prints in every size, ready in a day"));
     return img;
 }
 
@@ -189,16 +171,8 @@ QImage DrawLabSplash()
     g.setColorAt(1, QColor(0xA9, 0xD6, 0xE5));
     p.fillRect(img.rect(), g);
     DrawPhotoCard(p, QPointF(24, 36), 92, 72, -6, 200);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(30);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(pal::panel);
-    p.drawText(QRect(140, 44, 350, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Foto Lab Ljubljana"));
-    f.setPixelSize(15);
-    f.setBold(false);
-    p.setFont(f);
-    p.drawText(QRect(142, 86, 350, 22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Local lab"));
+    DrawTextLine(p, QRect(140, 44, 350, 40), 30, true, pal::panel, QStringLiteral("Foto Lab Ljubljana"));
+    DrawTextLine(p, QRect(142, 86, 350, 22), 15, false, pal::panel, QStringLiteral("Local lab"));
     return img;
 }
 
@@ -212,12 +186,7 @@ QImage DrawLabHeader()
     g.setColorAt(1, QColor(0xA9, 0xD6, 0xE5));
     p.fillRect(img.rect(), g);
     p.fillRect(QRect(0, 17, 420, 16), QColor(255, 255, 255, 40));
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(18);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(pal::panel);
-    p.drawText(QRect(16, 0, 390, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Foto Lab Ljubljana"));
+    DrawTextLine(p, QRect(16, 0, 390, 50), 18, true, pal::panel, QStringLiteral("Foto Lab Ljubljana"));
     return img;
 }
 

@@ -54,6 +54,16 @@ void DrawPlate(QPainter& p, const QRect& r, Face face, int radius)
     p.restore();
 }
 
+void DrawTextLine(QPainter& p, const QRect& r, int pixelSize, bool bold, const QColor& c, const QString& text)
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    p.setFont(f);
+    p.setPen(c);
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
 void DrawField(QPainter& p, const QRect& inner)
 {
     p.save();

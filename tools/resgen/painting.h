@@ -34,6 +34,8 @@ void FillRect(QImage& img, const QRect& r, const QColor& c);
 void FrameRect(QPainter& p, const QRect& r, const QColor& c);
 // A flat rounded plate filling rect r; hover and selected looks are lighter with an accent edge.
 void DrawPlate(QPainter& p, const QRect& r, Face face, int radius = 3);
+// One line of DejaVu Sans in rect r, left-aligned and centred vertically.
+void DrawTextLine(QPainter& p, const QRect& r, int pixelSize, bool bold, const QColor& c, const QString& text);
 // A borderless text box's white field with a thin frame just outside it.
 void DrawField(QPainter& p, const QRect& inner);
 

@@ -562,17 +562,8 @@ QImage Logo()
     p.drawEllipse(QPointF(32, 32), 9, 9);
     p.setBrush(pal::panel);
     p.drawEllipse(QPointF(28, 28), 3, 3);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(25);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(pal::accent);
-    p.drawText(QRect(66, 4, 117, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Lumora"));
-    f.setPixelSize(11);
-    f.setBold(false);
-    p.setFont(f);
-    p.setPen(pal::ink);
-    p.drawText(QRect(67, 40, 118, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("photo prints"));
+    DrawTextLine(p, QRect(66, 4, 117, 40), 25, true, pal::accent, QStringLiteral("Lumora"));
+    DrawTextLine(p, QRect(67, 40, 118, 16), 11, false, pal::ink, QStringLiteral("photo prints"));
     return img;
 }
 
