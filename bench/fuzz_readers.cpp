@@ -6,7 +6,7 @@
 // where any fault stops it:
 //   fuzz_readers [rounds] [seed] [reader...]
 // rounds defaults to 20000 per reader, seed to a random one (also for "-");
-// the seed is printed first, so any run can be repeated. Readers: container, jpeg, ini,
+// the seed is printed first, so any run can be repeated. Readers: container, jpeg, thumbnail, ini,
 // language, labsettings, ordertext, ftplisting (default: all).
 #include "exifdate.h"
 #include "exiffixture.h"
@@ -15,13 +15,17 @@
 #include "globals.h"
 #include "imagecontrol.h"
 #include "inifile.h"
+#include "jpegdc.h"
 #include "labsettings.h"
 #include "ordercontainer.h"
 #include "ordertable.h"
 #include "ordertext.h"
 #include "peresources.h"
+#include "thumbloader.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -124,6 +128,18 @@ int main(int argc, char** argv)
         return 1;
     }
     const QByteArray seedContainer = ReadAll(container);
+    // A photo large enough for the thumbnail's eighth-size decoding.
+    QByteArray seedPhoto;
+    {
+        QImage photo(320, 240, QImage::Format_RGB32);
+        QRandomGenerator grain(1);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x * 255 / 320, y, int(grain.bounded(256))));
+        QBuffer buffer(&seedPhoto);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "JPG", 85);
+    }
     const QByteArray seedIni = "[Main]\r\nFormatCount=2\r\nName=\"Lab\"\r\n[Format1]\r\nLabel=13x18\r\nPrice=1.50\r\n";
     const QByteArray seedLibrary = ReadAll(QStringLiteral(LUMORA_FIXTURE_DIR "/lang_x64.dll"));
     if (seedLibrary.isEmpty()) {
@@ -173,6 +189,16 @@ int main(int argc, char** argv)
              WriteAll(j, Damage(jpeg, g));
              const bool sized = ImagePixelSize(j).has_value();
              return !ExifDateTimeOriginal(j).isEmpty() || sized;
+         }},
+        {"thumbnail",
+         [&](QRandomGenerator& g) {
+             const QByteArray bytes = Damage(seedPhoto, g);
+             JpegDcDecoder decoder;
+             const bool opened = decoder.open(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
+             const bool decoded = opened && !decoder.decode().isNull();
+             const QString j = tmp.filePath("t.jpg");
+             WriteAll(j, bytes);
+             return !LoadThumbnail(j, QSize(30, 20)).isNull() || decoded;
          }},
         {"ini",
          [&](QRandomGenerator& g) {

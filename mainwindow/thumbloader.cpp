@@ -1,5 +1,8 @@
 #include "thumbloader.h"
 
+#include "jpegdc.h"
+
+#include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QPainter>
@@ -40,10 +43,59 @@ private:
     int kib_;
 };
 
+// The photo fitted into box and centred on white.
+QImage Framed(QImage photo, QSize fitted, QSize box)
+{
+    if (photo.size() != fitted)
+        photo = photo.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage out(box, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.drawImage((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2, photo);
+    return out;
+}
+
+// A JPEG at least eight times the tile's size is made from its DC
+// coefficients alone; null when the file is anything else.
+QImage EighthThumbnail(const QString& path, QSize box, QSemaphore* budget)
+{
+    // Enough for the headers of nearly every photo; the rest is read only
+    // when the photo qualifies.
+    constexpr qint64 HeadBytes = 256 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = file.size();
+    if (size < 4 || size > DecodeBudgetKiB * qint64(1024))
+        return {};
+    QByteArray data(size, Qt::Uninitialized);
+    const auto bytes = [&data] { return reinterpret_cast<const uchar*>(data.constData()); };
+    const qint64 head = file.read(data.data(), std::min(size, HeadBytes));
+    JpegDcDecoder decoder;
+    if (head <= 0 || !decoder.open(bytes(), head))
+        return {};
+    const QSize fitted = decoder.size().scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QSize eighth = decoder.eighthSize();
+    if (eighth.width() < fitted.width() || eighth.height() < fitted.height())
+        return {};
+    const qint64 held = size + qint64(eighth.width()) * eighth.height() * 8;
+    BudgetHold hold(budget, int(std::min<qint64>(held / 1024 + 1, DecodeBudgetKiB)));
+    if (head < size) {
+        if (file.read(data.data() + head, size - head) != size - head || !decoder.open(bytes(), size))
+            return {};
+    }
+    QImage photo = decoder.decode();
+    data = QByteArray();
+    return photo.isNull() ? QImage() : Framed(std::move(photo), fitted, box);
+}
+
 QImage Thumbnail(const QString& path, QSize box, QSemaphore* budget)
 {
     if (box.isEmpty())
         return {};
+    QImage fast = EighthThumbnail(path, box, budget);
+    if (!fast.isNull())
+        return fast;
     QImageReader reader(path);
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(true);
@@ -63,13 +115,7 @@ QImage Thumbnail(const QString& path, QSize box, QSemaphore* budget)
     }
     if (photo.isNull())
         return {};
-    if (photo.size() != fitted)
-        photo = photo.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage out(box, QImage::Format_RGB32);
-    out.fill(Qt::white);
-    QPainter p(&out);
-    p.drawImage((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2, photo);
-    return out;
+    return Framed(std::move(photo), fitted, box);
 }
 } // namespace
 

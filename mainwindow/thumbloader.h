@@ -1,7 +1,8 @@
 #pragma once
 // Thumbnails of the photo browser: a photo decoded at the size of a tile's
-// picture area (libjpeg's DCT scaling through QImageReader::setScaledSize),
-// centred on white with its proportions kept. ThumbnailPrefetch decodes a
+// picture area (a plain JPEG of at least eight times that size from its DC
+// coefficients, any other photo by libjpeg's DCT scaling through
+// QImageReader::setScaledSize), centred on white with its proportions kept. ThumbnailPrefetch decodes a
 // list of them ahead on worker threads, a few ahead of the one taken and
 // within a budget of decoding memory; the results are taken in the list's
 // order at the points where they would have been decoded, each once. The
