@@ -436,32 +436,43 @@ QImage JpegDcDecoder::decode()
     QImage out(eighthSize(), QImage::Format_RGB32);
     if (out.isNull())
         return {};
-    // Sample of a plane under an output pixel, as a level 0..255.
-    const auto level = [&](const Plane& plane, int x, int y) {
-        const int px = single ? x : x * plane.c->h / hMax;
-        const int py = single ? y : y * plane.c->v / vMax;
-        const int64_t dc = plane.dc[size_t(py) * size_t(plane.w) + size_t(px)];
-        const int64_t q = quant_[size_t(plane.c->quant)][0];
-        return int(std::clamp<int64_t>(128 + ((dc * q + 4) >> 3), 0, 255));
+    // Each plane as levels 0..255, and which of its columns and rows lies
+    // under each output pixel.
+    struct Levels {
+        std::vector<uint8_t> level;
+        std::vector<int> column;
+        std::vector<int> row;
+        int w = 0;
     };
-    // The luma, blue and red planes in frame order.
-    const Plane* y = nullptr;
-    const Plane* cb = nullptr;
-    const Plane* cr = nullptr;
+    std::array<Levels, 3> frame; // luma, blue, red, in frame order
     for (const Plane& plane : planes) {
-        const size_t frameIndex = size_t(plane.c - components_.data());
-        (frameIndex == 0 ? y : frameIndex == 1 ? cb : cr) = &plane;
+        Levels& l = frame[size_t(plane.c - components_.data())];
+        const int64_t q = quant_[size_t(plane.c->quant)][0];
+        l.level.resize(plane.dc.size());
+        for (size_t i = 0; i < plane.dc.size(); ++i)
+            l.level[i] = uint8_t(std::clamp<int64_t>(128 + ((plane.dc[i] * q + 4) >> 3), 0, 255));
+        l.w = plane.w;
+        for (int x = 0; x < out.width(); ++x)
+            l.column.push_back(single ? x : x * plane.c->h / hMax);
+        for (int y = 0; y < out.height(); ++y)
+            l.row.push_back(single ? y : y * plane.c->v / vMax);
     }
     for (int row = 0; row < out.height(); ++row) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(row));
-        for (int x = 0; x < out.width(); ++x) {
-            const int l = level(*y, x, row);
-            if (single) {
+        const uint8_t* ys = frame[0].level.data() + size_t(frame[0].row[size_t(row)]) * size_t(frame[0].w);
+        if (single) {
+            for (int x = 0; x < out.width(); ++x) {
+                const int l = ys[frame[0].column[size_t(x)]];
                 line[x] = qRgb(l, l, l);
-                continue;
             }
-            const int b = level(*cb, x, row) - 128;
-            const int r = level(*cr, x, row) - 128;
+            continue;
+        }
+        const uint8_t* bs = frame[1].level.data() + size_t(frame[1].row[size_t(row)]) * size_t(frame[1].w);
+        const uint8_t* rs = frame[2].level.data() + size_t(frame[2].row[size_t(row)]) * size_t(frame[2].w);
+        for (int x = 0; x < out.width(); ++x) {
+            const int l = ys[frame[0].column[size_t(x)]];
+            const int b = bs[frame[1].column[size_t(x)]] - 128;
+            const int r = rs[frame[2].column[size_t(x)]] - 128;
             line[x] = qRgb(Clamp(l + ((91881 * r + 32768) >> 16)), Clamp(l + ((-22554 * b - 46802 * r + 32768) >> 16)),
                            Clamp(l + ((116130 * b + 32768) >> 16)));
         }
