@@ -96,6 +96,9 @@ void frmSelvan::CreateControls()
     picBrowser_->setPalette(back);
     picThumbHolder_ = new QWidget(picBrowser_);
     picThumbHolder_->setObjectName(QStringLiteral("picThumbHolder"));
+    parkedTiles_ = new QWidget(picThumbHolder_);
+    parkedTiles_->setObjectName(QStringLiteral("parkedTiles"));
+    parkedTiles_->hide();
     VScroll1_ = new QScrollBar(Qt::Vertical, this);
     VScroll1_->setObjectName(QStringLiteral("VScroll1"));
     VScroll1_->hide();
@@ -458,8 +461,16 @@ void frmSelvan::ShowTilesInView(bool all)
         focus = focus->parentWidget();
     Tilette* focusTile = qobject_cast<Tilette*>(focus);
     const auto setShown = [&](Tilette* tile, bool shown) {
-        if (tile->isHidden() == (shown || tile == focusTile))
-            tile->setVisible(shown || tile == focusTile);
+        shown = shown || tile == focusTile;
+        QWidget* home = shown ? picThumbHolder_ : parkedTiles_;
+        if (tile->parentWidget() == home && tile->isHidden() != shown)
+            return;
+        if (!shown)
+            tile->hide();
+        if (tile->parentWidget() != home)
+            tile->setParent(home);
+        if (shown)
+            tile->show();
     };
     const auto tileAt = [&](int position) -> Tilette* {
         const auto it = thumbs_.constFind(tileOrder_[position]);

@@ -155,6 +155,7 @@ private:
     void FitThumbHolder(int tiles);
     // Only the tiles in the pane's rows (and one row either side) are shown,
     // so painting and clipping cost the same however many photos there are.
+    // The others are parked: hidden, under a widget that is never shown.
     // The tile holding the focus stays shown. `all` checks every tile, else
     // only those of the rows shown before and now.
     void ShowTilesInView(bool all);
@@ -174,6 +175,9 @@ private:
     QLabel* fxPredogled_ = nullptr;
     QWidget* picBrowser_ = nullptr;
     QWidget* picThumbHolder_ = nullptr;
+    // Hidden child of the holder for the tiles out of view: Qt walks a widget's
+    // children on every paint, hidden ones too, but not a hidden child's.
+    QWidget* parkedTiles_ = nullptr;
     QScrollBar* VScroll1_ = nullptr;
     QMap<int, Thumb> thumbs_; // 0: the template
     // PathKey of each photo tile's path to its tile indexes in ascending order,

@@ -102,6 +102,7 @@ private slots:
     void shownPathsFollowTiles();
     void onlyTilesInViewShown_data();
     void onlyTilesInViewShown();
+    void parkedTilesComeBack();
 
 private:
     QStringList photos(int n, const QString& prefix = QStringLiteral("p"));
@@ -852,8 +853,10 @@ void TstSelvanBrowser::onlyTilesInViewShown()
     // The pane looks as it would with every tile shown.
     QCoreApplication::processEvents();
     const QImage shownInView = browser->grab().toImage();
-    for (int i : w->photoTileIndexes())
+    for (int i : w->photoTileIndexes()) {
+        w->thumbnail(i)->setParent(holder); // out of the parking
         w->thumbnail(i)->show();
+    }
     QCoreApplication::processEvents();
     QCOMPARE(browser->grab().toImage(), shownInView);
     w->ArrangeThumbnails();
@@ -873,6 +876,73 @@ void TstSelvanBrowser::onlyTilesInViewShown()
     bar->setValue(back);
     QVERIFY(w->thumbnail(focused)->isVisible());
     QVERIFY(w->thumbnail(focused + (focused == 60 ? -1 : 1))->isVisible());
+}
+
+// Tiles far from the pane are parked outside the holder, so that painting
+// costs the same however many there are. What happens to a parked tile shows
+// when it comes back into view, and deleting takes parked tiles along.
+void TstSelvanBrowser::parkedTilesComeBack()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    const QStringList p = photos(60);
+    w->AddPictures(p);
+    auto* bar = w->findChild<QScrollBar*>("VScroll1");
+    auto* browser = w->findChild<QWidget*>("picBrowser");
+    auto* holder = w->findChild<QWidget*>("picThumbHolder");
+    // The holder's own tiles: the template and at most seven rows.
+    const auto ownTiles = [holder] { return holder->findChildren<Tilette*>(Qt::FindDirectChildrenOnly).size(); };
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(ownTiles() <= 1 + 7 * 3);
+    Tilette* first = w->thumbnail(1);
+    QVERIFY(!first->isVisible());
+
+    // Out of view: selected, ticked with Enter, and its photo reloaded by the editor.
+    w->ThumbnailMouseUp(1, 0);
+    w->Form_KeyDown(13, 0);
+    QVERIFY(w->table()->ZapStev() > 0);
+    const QString edited = app_->file("Edited_1.jpg");
+    WritePhoto(edited, Qt::green, QSize(60, 90));
+    QVERIFY(w->ReloadTile(edited, 1));
+    QVERIFY(!first->isVisible());
+
+    bar->setValue(0);
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->parentWidget(), holder);
+    QCOMPARE(first->geometry(), QRect(0, 0, 105, 105));
+    QCOMPARE(first->ChkValue(), 1);
+    QVERIFY(first->chkBox()->isChecked());
+    QVERIFY(first->Selected());
+    QCOMPARE(first->Caption(), QStringLiteral(" edited_1.jpg"));
+    QVERIFY(Near(Middle(first->Picture()), Qt::green));
+    QCoreApplication::processEvents();
+    const QImage pane = browser->grab().toImage();
+    QVERIFY(Near(pane.pixelColor(first->geometry().center()), Qt::green));
+    QVERIFY(ownTiles() <= 1 + 7 * 3);
+
+    // A tile in view and a parked one deleted together: the others close up,
+    // and the pane goes to the last row as after every full layout.
+    w->ThumbnailMouseUp(2, 0);
+    w->ThumbnailMouseUp(59, 2);
+    w->ThumbnailKeyDown(2, 46, 0);
+    QCOMPARE(w->photoTileIndexes().size(), 58);
+    QVERIFY(!w->thumbnail(59));
+    QVERIFY(!w->IsPictureLoaded(p[58]));
+    QCOMPARE(bar->value(), bar->maximum());
+    for (int i : {57, 58, 60}) {
+        Tilette* tile = w->thumbnail(i);
+        QVERIFY2(tile->isVisible(), qPrintable(QString::number(i)));
+        QCOMPARE(tile->parentWidget(), holder);
+    }
+    QCOMPARE(w->thumbnail(60)->geometry(), QRect(0, 19 * 112, 105, 105)); // the 58th tile
+    QVERIFY(!first->isVisible());
+    QVERIFY(ownTiles() <= 1 + 7 * 3);
+    bar->setValue(0);
+    QVERIFY(first->isVisible());
+    QVERIFY(first->chkBox()->isChecked());
+    QCOMPARE(w->thumbnail(3)->geometry(), QRect(112, 0, 105, 105));
+    QVERIFY(w->thumbnail(3)->isVisible());
+    QVERIFY(!w->thumbnail(60)->isVisible());
 }
 
 QTEST_MAIN(TstSelvanBrowser)
