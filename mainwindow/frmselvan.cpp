@@ -517,7 +517,7 @@ bool frmSelvan::LabSettingsReloaded()
     return changed;
 }
 
-void frmSelvan::SetThumbHolderEnabled(bool enabled) { picThumbHolder_->setEnabled(enabled); }
+void frmSelvan::SetThumbHolderEnabled(bool enabled) { tileInputBlocked_ = !enabled; }
 
 void frmSelvan::ShowLowResolutionQuestion(const QString& msg, const QString& chkBoxText)
 {

@@ -175,6 +175,7 @@ private:
     QLabel* fxPredogled_ = nullptr;
     QWidget* picBrowser_ = nullptr;
     QWidget* picThumbHolder_ = nullptr;
+    bool tileInputBlocked_ = false; // the tiles take no input while a line is added
     // Hidden child of the holder for the tiles out of view: Qt walks a widget's
     // children on every paint, hidden ones too, but not a hidden child's.
     QWidget* parkedTiles_ = nullptr;

@@ -137,6 +137,50 @@ private:
     QWidget* browser_;
     QWidget* holder_;
 };
+// Keeps clicks and keys from the tiles while a line is being added. Unlike
+// disabling the holder it leaves the tiles' look and the focus alone, and it
+// runs before the window's own filters, which would otherwise still see them.
+// It stays installed: filters added or removed while one runs make Qt hand
+// the same event to another filter twice.
+class TileInputBlock : public QObject {
+public:
+    TileInputBlock(QObject* parent, QWidget* holder, const bool* blocked)
+        : QObject(parent), holder_(holder), blocked_(blocked)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!*blocked_)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            if (auto* w = qobject_cast<QWidget*>(watched); w && (w == holder_ || holder_->isAncestorOf(w))) {
+                event->ignore();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QWidget* holder_;
+    const bool* blocked_;
+};
 } // namespace
 
 void frmSelvan::InitBrowser()
@@ -144,6 +188,9 @@ void frmSelvan::InitBrowser()
     picBrowser_->setAcceptDrops(true);
     picThumbHolder_->setAcceptDrops(true);
     appFilters_.append(new BrowserInput(this, picBrowser_, picThumbHolder_));
+    qApp->installEventFilter(appFilters_.last());
+    // Installed last, so it runs first.
+    appFilters_.append(new TileInputBlock(this, picThumbHolder_, &tileInputBlocked_));
     qApp->installEventFilter(appFilters_.last());
 }
 

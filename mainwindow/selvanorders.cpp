@@ -344,7 +344,12 @@ bool frmSelvan::OpenOrderFile(const QString& path)
     AddOpenedPhotos(temp, photos, [&progress](int done, int total) { progress.step(done, total, 500, 1000); });
     IgnoreCheckBoxClick = false;
 
-    if (!ReadOrderLines(temp))
+    // The grid shows the lines once they are all in: a repaint per line
+    // would cost more than reading them.
+    flgNarocilo_->setUpdatesEnabled(false);
+    const bool linesRead = ReadOrderLines(temp);
+    flgNarocilo_->setUpdatesEnabled(true);
+    if (!linesRead)
         return false;
     table_->NovaVrednost();
     OrderFile_ = path;

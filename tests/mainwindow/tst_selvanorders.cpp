@@ -140,6 +140,7 @@ private slots:
     void openDecodesAheadSameTiles();
     void progressBarOnLongWork_data();
     void progressBarOnLongWork();
+    void addingLinesLeavesTheTilesAlone();
 
 private:
     // Tiles for a.jpg and b.jpg and the lines (a, 10x15, 2), (b, 10x15, 1), (a, 13x18, 1, crop).
@@ -828,6 +829,7 @@ void TstSelvanOrders::openDecodesAheadSameTiles()
     QVERIFY(v);
     v->setThumbnailWorkers(workers);
     QVERIFY(v->OpenOrderFile(file));
+    QVERIFY(v->grid()->updatesEnabled()); // held back only while the lines were read
     const QList<int> tiles = v->photoTileIndexes();
     QCOMPARE(tiles.size(), 11);
     for (int i = 0; i < tiles.size(); ++i) {
@@ -894,4 +896,57 @@ void TstSelvanOrders::progressBarOnLongWork()
 }
 
 QTEST_MAIN(TstSelvanOrders)
+// A line being added keeps the tiles from taking clicks, as an open adds one
+// per photo: without repainting every tile in view or moving the focus.
+void TstSelvanOrders::addingLinesLeavesTheTilesAlone()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    QStringList paths;
+    for (int i = 0; i < 6; ++i) {
+        paths << photos() + QStringLiteral("t%1.jpg").arg(i);
+        WritePhoto(paths.last(), QColor::fromHsv(i * 50, 200, 200));
+    }
+    w->AddPictures(paths.join(";") + ";");
+    QCOMPARE(w->photoTileIndexes().size(), 6);
+    Tilette* focused = w->thumbnail(3);
+    focused->setFocus();
+    QTest::mouseClick(w->thumbnail(2)->image1(), Qt::LeftButton);
+    QCOMPARE(w->CurrentThumb(), 2);
+    focused->setFocus();
+    QCoreApplication::processEvents();
+    QVERIFY(focused->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == focused);
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    for (int index : w->photoTileIndexes()) {
+        w->thumbnail(index)->installEventFilter(&counter);
+        for (QWidget* child : w->thumbnail(index)->findChildren<QWidget*>())
+            child->installEventFilter(&counter);
+    }
+    // A click that reaches the window at the line's event point.
+    QWidget* target = w->thumbnail(5)->image1();
+    const QPointF at(5, 5);
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at, target->mapToGlobal(at),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, at, target->mapToGlobal(at),
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(w->table()->Naroci(paths[i], 0, 1));
+    QCoreApplication::processEvents();
+    QCOMPARE(w->table()->LineCount(), 4);
+    QCOMPARE(w->CurrentThumb(), 2);
+    QCOMPARE(counter.paints, 0);
+    QVERIFY(focused->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == focused);
+    // The tiles take clicks again afterwards.
+    QTest::mouseClick(w->thumbnail(5)->image1(), Qt::LeftButton);
+    QCOMPARE(w->CurrentThumb(), 5);
+}
+
 #include "tst_selvanorders.moc"
