@@ -943,6 +943,14 @@ void TstSelvanBrowser::parkedTilesComeBack()
     QCOMPARE(w->thumbnail(3)->geometry(), QRect(112, 0, 105, 105));
     QVERIFY(w->thumbnail(3)->isVisible());
     QVERIFY(!w->thumbnail(60)->isVisible());
+
+    // Select all reaches the parked tiles; the focus stays on a tile in view.
+    w->activateWindow();
+    w->SelectAll();
+    QCOMPARE(SelectedIndexes(*w).size(), 58);
+    auto* focus = qobject_cast<Tilette*>(w->focusWidget());
+    QVERIFY(focus && focus->isVisible());
+    QVERIFY(first->isVisible());
 }
 
 QTEST_MAIN(TstSelvanBrowser)
