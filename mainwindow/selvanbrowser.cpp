@@ -3,6 +3,7 @@
 // browser's keys, removing tiles and opening the editor.
 
 #include "frmselvan.h"
+#include "inputevents.h"
 
 #include "globals.h"
 #include "helpers.h"
@@ -152,27 +153,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!*blocked_)
+        if (!*blocked_ || !IsUserInputEvent(event->type()))
             return false;
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::ContextMenu:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-            if (auto* w = qobject_cast<QWidget*>(watched); w && (w == holder_ || holder_->isAncestorOf(w))) {
-                event->ignore();
-                return true;
-            }
-            break;
-        default:
-            break;
+        if (auto* w = qobject_cast<QWidget*>(watched); w && (w == holder_ || holder_->isAncestorOf(w))) {
+            event->ignore();
+            return true;
         }
         return false;
     }

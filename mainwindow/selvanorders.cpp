@@ -7,6 +7,7 @@
 #include "formats.h"
 #include "globals.h"
 #include "helpers.h"
+#include "inputevents.h"
 #include "loadres.h"
 #include "messages.h"
 #include "numbers.h"
@@ -56,26 +57,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-        case QEvent::Close:
+        if (IsUserInputEvent(event->type()) || event->type() == QEvent::Close) {
             if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == window_) {
                 event->ignore();
                 return true;
             }
-            break;
-        default: break;
         }
         return false;
     }

@@ -73,16 +73,6 @@ QImage Detailed(QSize size)
     return img;
 }
 
-double MeanDifference(const QImage& a, const QImage& b)
-{
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * a.width() * a.height());
-}
 
 // How much neighbouring pixels differ: grows when sharpened, falls when softened.
 double Edges(const QImage& image)
@@ -536,8 +526,8 @@ void TstEditorTools::stepWorksOnTheViewSizedPicture()
     else if (kind == "soften")
         QVERIFY(Edges(view->shownImage()) < Edges(plainShown) * 0.8);
     else
-        QVERIFY2(MeanDifference(view->shownImage(), fullShown) < 3,
-                 qPrintable(QString::number(MeanDifference(view->shownImage(), fullShown))));
+        QVERIFY2(CompareChannels(view->shownImage(), fullShown).mean < 3,
+                 qPrintable(QString::number(CompareChannels(view->shownImage(), fullShown).mean)));
     // Undo returns to the snapshot, view and full size alike.
     editor()->Command("undo");
     QCOMPARE(view->shownImage(), plainShown);
@@ -557,8 +547,9 @@ void TstEditorTools::photoDecodedForTheViewUntilAnEdit()
     QVERIFY(view->picture().sameAs(editor()->imgXSource));
     // The view is the photo at the size shown.
     const QImage original = LoadImageFile(big);
-    QVERIFY(MeanDifference(view->shownImage(),
-                           original.scaled(QSize(333, 444), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)) < 3);
+    QVERIFY(CompareChannels(view->shownImage(),
+                            original.scaled(QSize(333, 444), Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+                .mean < 3);
     // Stepping without an edit decodes no full picture.
     editor()->Command("back");
     QCOMPARE(editor()->CurrentIndex(), 0);

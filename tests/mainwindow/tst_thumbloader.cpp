@@ -1,5 +1,6 @@
 // Thumbnails of large JPEGs come from the eighth-size decoder; whatever it
 // declines must look exactly as Qt's reader makes it.
+#include "testsupport.h"
 #include "thumbloader.h"
 
 #include <QImageReader>
@@ -44,16 +45,6 @@ QImage ReaderThumbnail(const QString& path, QSize box)
     return out;
 }
 
-double MeanDifference(const QImage& a, const QImage& b)
-{
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * a.width() * a.height());
-}
 } // namespace
 
 class TstThumbLoader : public QObject {
@@ -102,7 +93,7 @@ void TstThumbLoader::largeJpegs()
     if (same)
         QCOMPARE(thumb, reader);
     else
-        QVERIFY2(MeanDifference(thumb, reader) < 2.0, qPrintable(QString::number(MeanDifference(thumb, reader))));
+        QVERIFY2(CompareChannels(thumb, reader).mean < 2.0, qPrintable(QString::number(CompareChannels(thumb, reader).mean)));
 }
 
 QTEST_MAIN(TstThumbLoader)

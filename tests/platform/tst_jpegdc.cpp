@@ -1,6 +1,7 @@
 // The eighth-size JPEG decoder against libjpeg's own eighth-size decoding,
 // over the encodings cameras and editors write, and what it must decline.
 #include "jpegdc.h"
+#include "testsupport.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
@@ -131,23 +132,6 @@ QImage LibjpegEighth(const QByteArray& file)
     return out;
 }
 
-// Mean and largest difference of the channels.
-std::pair<double, int> Difference(const QImage& a, const QImage& b)
-{
-    double sum = 0;
-    int most = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) {
-                sum += std::abs(d);
-                most = std::max(most, std::abs(d));
-            }
-        }
-    }
-    return {sum / (3.0 * a.width() * a.height()), most};
-}
-
 // Where the entropy-coded data of the only scan starts and ends.
 std::pair<int, int> ScanBounds(const QByteArray& file)
 {
@@ -215,7 +199,7 @@ void TstJpegDc::matchesLibjpeg()
     QCOMPARE(ours.size(), decoder.eighthSize());
     const QImage theirs = LibjpegEighth(file);
     QCOMPARE(theirs.size(), ours.size());
-    const auto [mean, most] = Difference(ours, theirs);
+    const auto [mean, most] = CompareChannels(ours, theirs);
     // Colour planes halved both ways are decoded by libjpeg at a quarter,
     // with a little more detail than their DC values hold; all else is the same.
     const bool halved = encoding.components == 3 && encoding.h == 2 && encoding.v == 2;

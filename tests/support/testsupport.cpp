@@ -122,6 +122,22 @@ QByteArray RandomBytes(qint64 n, quint32 seed)
     return b;
 }
 
+ChannelDifference CompareChannels(const QImage& a, const QImage& b)
+{
+    ChannelDifference d;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (const int c : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) {
+                sum += std::abs(c);
+                d.most = std::max(d.most, std::abs(c));
+            }
+        }
+    d.mean = a.isNull() ? 0 : sum / (3.0 * a.width() * a.height());
+    return d;
+}
+
 QuestionAnswerer::QuestionAnswerer(bool yes) : yes_(yes)
 {
     // Runs inside the box's own modal loop.

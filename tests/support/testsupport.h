@@ -4,6 +4,7 @@
 
 #include "seams.h"
 
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QTest>
@@ -82,6 +83,14 @@ QByteArray ReadFileOrMissing(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);
 // n bytes of noise, the same for the same seed.
 QByteArray RandomBytes(qint64 n, quint32 seed);
+
+// How far two pictures of the same size lie apart: the mean and the largest
+// difference of their red, green and blue values.
+struct ChannelDifference {
+    double mean = 0;
+    int most = 0;
+};
+ChannelDifference CompareChannels(const QImage& a, const QImage& b);
 
 // While it lives, answers every question box (the low-resolution question)
 // that opens with Yes or No, and counts them.
