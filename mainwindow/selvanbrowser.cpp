@@ -66,7 +66,7 @@ protected:
     {
         if (!IsInWindow(watched, window_))
             return false;
-        if (window_->AddingPhotos() && IsInput(event->type())) {
+        if (window_->AddingPhotos() && (IsUserInputEvent(event->type()) || event->type() == QEvent::Close)) {
             event->ignore();
             return true;
         }
@@ -108,26 +108,6 @@ protected:
     }
 
 private:
-    static bool IsInput(QEvent::Type type)
-    {
-        switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Wheel:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-        case QEvent::Close:
-            return true;
-        default:
-            return false;
-        }
-    }
-
     QObject* FirstKeyReceiver() const
     {
         QWidget* focus = window_->focusWidget();
