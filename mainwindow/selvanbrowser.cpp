@@ -339,9 +339,16 @@ void frmSelvan::OnTileMouseUp(int index) { ThumbnailMouseUp(index, 0); }
 void frmSelvan::SelectAll()
 {
     WaitCursor wait;
-    for (int index : photoTileIndexes()) {
+    const QList<int> indexes = photoTileIndexes();
+    for (int index : indexes) {
         Tilette* tile = thumbs_[index].tile;
         tile->setSelected(true);
+        // A tile out of view is hidden and would not take the focus; the
+        // last one must, so it is brought into the holder first.
+        if (index == indexes.last() && tile->isHidden()) {
+            tile->setParent(picThumbHolder_);
+            tile->show();
+        }
         tile->setFocus();
     }
     // The last tile has the focus now: it stays shown wherever the pane is.

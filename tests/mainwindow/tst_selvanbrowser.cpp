@@ -944,12 +944,14 @@ void TstSelvanBrowser::parkedTilesComeBack()
     QVERIFY(w->thumbnail(3)->isVisible());
     QVERIFY(!w->thumbnail(60)->isVisible());
 
-    // Select all reaches the parked tiles; the focus stays on a tile in view.
+    // Select all reaches the parked tiles and leaves the focus on the last
+    // one, which stays shown out of view so its keys keep working.
     w->activateWindow();
     w->SelectAll();
-    QCOMPARE(SelectedIndexes(*w).size(), 58);
-    auto* focus = qobject_cast<Tilette*>(w->focusWidget());
-    QVERIFY(focus && focus->isVisible());
+    const QList<int> all = SelectedIndexes(*w);
+    QCOMPARE(all.size(), 58);
+    QCOMPARE(w->focusWidget(), w->thumbnail(all.last()));
+    QVERIFY(w->thumbnail(all.last())->isVisible());
     QVERIFY(first->isVisible());
 }
 
