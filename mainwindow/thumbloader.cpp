@@ -43,6 +43,9 @@ private:
     int kib_;
 };
 
+// A picture's size fitted into box, proportions kept.
+QSize FittedSize(QSize full, QSize box) { return full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)); }
+
 // The photo fitted into box and centred on white.
 QImage Framed(QImage photo, QSize fitted, QSize box)
 {
@@ -66,21 +69,22 @@ QImage EighthThumbnail(const QString& path, QSize box, QSemaphore* budget)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const qint64 size = file.size();
-    if (size < 4 || size > DecodeBudgetKiB * qint64(1024))
+    if (size > DecodeBudgetKiB * qint64(1024))
         return {};
-    QByteArray data(size, Qt::Uninitialized);
+    QByteArray data = file.read(HeadBytes);
     const auto bytes = [&data] { return reinterpret_cast<const uchar*>(data.constData()); };
-    const qint64 head = file.read(data.data(), std::min(size, HeadBytes));
     JpegDcDecoder decoder;
-    if (head <= 0 || !decoder.open(bytes(), head))
+    if (!decoder.open(bytes(), data.size()))
         return {};
-    const QSize fitted = decoder.size().scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QSize fitted = FittedSize(decoder.size(), box);
     const QSize eighth = decoder.eighthSize();
     if (eighth.width() < fitted.width() || eighth.height() < fitted.height())
         return {};
     const qint64 held = size + qint64(eighth.width()) * eighth.height() * 8;
     BudgetHold hold(budget, int(std::min<qint64>(held / 1024 + 1, DecodeBudgetKiB)));
+    const qint64 head = data.size();
     if (head < size) {
+        data.resize(size);
         if (file.read(data.data() + head, size - head) != size - head || !decoder.open(bytes(), size))
             return {};
     }
@@ -102,7 +106,7 @@ QImage Thumbnail(const QString& path, QSize box, QSemaphore* budget)
     const QSize full = reader.size();
     if (!full.isValid() || full.isEmpty())
         return {};
-    const QSize fitted = full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QSize fitted = FittedSize(full, box);
     reader.setScaledSize(fitted);
     // Reduced decoding lands within twice the asked sides; other readers
     // hold the whole picture.

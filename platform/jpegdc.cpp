@@ -11,12 +11,21 @@ constexpr int AcBits = 12;
 
 uint16_t ReadU16(const uchar* p) { return uint16_t(p[0] << 8 | p[1]); }
 
+// How far an AC coefficient moves in the block: a zero value ends it unless
+// it is the run of sixteen zeros.
+inline int Step(int rs)
+{
+    const int size = rs & 15;
+    const int run = rs >> 4;
+    return size ? run + 1 : run == 15 ? 16 : 64;
+}
+
 // Length and symbol of the code that starts `window`'s top `width` bits, 0 when none does.
 uint32_t CodeAt(const JpegDcDecoder::Huffman& t, uint32_t window, int width)
 {
     for (int len = 1; len <= std::min(width, 16); ++len) {
         const int32_t code = int32_t(window >> (width - len));
-        if (code <= t.maxCode[size_t(len)] && t.maxCode[size_t(len)] >= 0) {
+        if (code <= t.maxCode[size_t(len)]) {
             const int32_t index = t.valOffset[size_t(len)] + code;
             return index < 0 || index > 255 ? 0 : uint32_t(len) | uint32_t(t.values[size_t(index)]) << 5;
         }
@@ -37,13 +46,10 @@ void BuildSkipTable(JpegDcDecoder::Huffman& t)
             if (!sym)
                 break;
             const int rs = int(sym >> 5);
-            const int size = rs & 15;
-            const int run = rs >> 4;
-            const int bits = int(sym & 31) + size;
+            const int bits = int(sym & 31) + (rs & 15);
             if (pos + bits > AcBits)
                 break;
-            // A zero value ends the block unless it is the run of sixteen zeros.
-            const int step = size ? run + 1 : run == 15 ? 16 : 64;
+            const int step = Step(rs);
             end = step == 64;
             if (!pos) {
                 firstBits = bits;
@@ -147,21 +153,8 @@ struct BitReader {
     }
 };
 
-// Symbol of the next code; length and symbol as the look table packs them,
-// 0 when no code matches.
-inline uint32_t DecodeSlow(const JpegDcDecoder::Huffman& t, uint64_t acc)
-{
-    for (int len = LookBits + 1; len <= 16; ++len) {
-        const int32_t code = int32_t(acc >> (64 - len));
-        if (code <= t.maxCode[size_t(len)]) {
-            const int32_t index = t.valOffset[size_t(len)] + code;
-            if (index < 0 || index > 255)
-                return 0;
-            return uint32_t(len) | uint32_t(t.values[size_t(index)]) << 5;
-        }
-    }
-    return 0;
-}
+// Symbol of the code at the head of the bit buffer, as CodeAt packs it.
+inline uint32_t DecodeSlow(const JpegDcDecoder::Huffman& t, uint64_t acc) { return CodeAt(t, uint32_t(acc >> 48), 16); }
 
 inline uint8_t Clamp(int v) { return uint8_t(std::clamp(v, 0, 255)); }
 } // namespace
@@ -420,10 +413,8 @@ QImage JpegDcDecoder::decode()
                             if (!sym && !(sym = DecodeSlow(ac, in.acc)))
                                 return {};
                             const int rs = int(sym >> 5);
-                            const int size = rs & 15;
-                            const int run = rs >> 4;
-                            in.drop(int(sym & 31) + size);
-                            k += size ? run + 1 : run == 15 ? 16 : 64;
+                            in.drop(int(sym & 31) + (rs & 15));
+                            k += Step(rs);
                         }
                     }
                 }
