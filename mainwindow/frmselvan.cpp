@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "numbers.h"
 #include "paths.h"
+#include "thumbloader.h"
 #include "selvanlayout.h"
 #include "selvanskin.h"
 #include "settings.h"
@@ -53,11 +54,11 @@ void SetTextColour(QWidget* w, const QColor& c)
     w->setPalette(pal);
 }
 
-QString PathOfTag(const QString& tag) { return GetField(tag, QStringLiteral("|"), 1); }
-
 QRect NonNegative(const QRect& r) { return QRect(r.topLeft(), QSize(std::max(0, r.width()), std::max(0, r.height()))); }
 
 } // namespace
+
+QString PathOfTag(const QString& tag) { return GetField(tag, QStringLiteral("|"), 1); }
 
 frmSelvan::frmSelvan(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
@@ -442,6 +443,26 @@ void frmSelvan::FitThumbHolder(int tiles)
     picBrowser_->setFocus();
 }
 
+void frmSelvan::SetTileShown(Tilette* tile, bool shown)
+{
+    QWidget* home = shown ? picThumbHolder_ : parkedTiles_;
+    if (tile->parentWidget() == home && tile->isHidden() != shown)
+        return;
+    if (!shown)
+        tile->hide();
+    if (tile->parentWidget() != home)
+        tile->setParent(home);
+    if (shown)
+        tile->show();
+}
+
+int frmSelvan::PrefetchWorkers(qsizetype photos) const
+{
+    if (photos <= 1)
+        return 0;
+    return thumbnailWorkers_ < 0 ? DefaultThumbnailWorkers() : thumbnailWorkers_;
+}
+
 void frmSelvan::ShowTilesInView(bool all)
 {
     const int n = int(tileOrder_.size());
@@ -460,18 +481,7 @@ void frmSelvan::ShowTilesInView(bool all)
     while (focus && focus->parentWidget() != picThumbHolder_)
         focus = focus->parentWidget();
     Tilette* focusTile = qobject_cast<Tilette*>(focus);
-    const auto setShown = [&](Tilette* tile, bool shown) {
-        shown = shown || tile == focusTile;
-        QWidget* home = shown ? picThumbHolder_ : parkedTiles_;
-        if (tile->parentWidget() == home && tile->isHidden() != shown)
-            return;
-        if (!shown)
-            tile->hide();
-        if (tile->parentWidget() != home)
-            tile->setParent(home);
-        if (shown)
-            tile->show();
-    };
+    const auto setShown = [&](Tilette* tile, bool shown) { SetTileShown(tile, shown || tile == focusTile); };
     const auto tileAt = [&](int position) -> Tilette* {
         const auto it = thumbs_.constFind(tileOrder_[position]);
         return it == thumbs_.cend() || it.key() <= 0 ? nullptr : it->tile;
@@ -578,11 +588,12 @@ void frmSelvan::SetTotalCaption(const QString& caption)
 
 void frmSelvan::ShowLinePhoto(const QString& path)
 {
-    for (auto it = thumbs_.cbegin(); it != thumbs_.cend(); ++it) {
-        if (it.key() == 0 || !SamePath(PathOfTag(it->tag), path))
+    // A copy: selecting runs handlers.
+    const QList<int> indexes = tilesByPath_.value(PathKey(path));
+    for (int index : indexes) {
+        if (!thumbs_.contains(index))
             continue;
-        const int index = it.key();
-        Tilette* tile = it->tile;
+        Tilette* tile = thumbs_[index].tile;
         SelectTile(index);
         const int value = tile->y() + tile->height() - picBrowser_->height();
         VScroll1_->setValue(std::max(0, value));

@@ -28,6 +28,9 @@ class QProgressBar;
 class QScrollBar;
 class Tilette;
 
+// The photo path a tile's tag carries ("path|rotation|").
+QString PathOfTag(const QString& tag);
+
 class frmSelvan : public QWidget, public OrderHost, public OrderGridHost, public FormatPanelHost {
     Q_OBJECT
 public:
@@ -159,6 +162,10 @@ private:
     // The tile holding the focus stays shown. `all` checks every tile, else
     // only those of the rows shown before and now.
     void ShowTilesInView(bool all);
+    // Moves a tile into the holder and shows it, or hides it and parks it.
+    void SetTileShown(Tilette* tile, bool shown);
+    // Workers that decode ahead for a list of that many photos.
+    int PrefetchWorkers(qsizetype photos) const;
 
     OrderTable* table_ = nullptr;
     OrderGrid* flgNarocilo_ = nullptr;
@@ -331,7 +338,7 @@ private:
     Tilette* NewThumbnail(int k);
     void RemoveThumbnail(int k);
     bool addingPhotos_ = false;
-    int thumbnailWorkers_ = -1; // -1: one per core, at most four
+    int thumbnailWorkers_ = -1; // -1: one per core
 
     // Tabs and closing
 public:

@@ -279,8 +279,7 @@ UnpackResult ReadContainer(const QString& containerPath, const QString& targetFo
         entry.name = FromCp1250(name);
         if (!IsPlainFileName(entry.name))
             return Fail(r, BadFileName);
-        // Plain names, so folding the case where paths ignore it is SamePath.
-        const QString key = PathCase() == Qt::CaseInsensitive ? entry.name.toCaseFolded() : entry.name;
+        const QString key = PathKey(entry.name);
         if (seen.contains(key))
             return Fail(r, FileAlreadyExists);
         seen.insert(key);

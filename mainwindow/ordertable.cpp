@@ -252,11 +252,13 @@ bool OrderTable::Naroci(const QString& ImeSlike, int indeks, int Kolicina, const
             host().SetThumbHolderEnabled(true);
             return PhotoHasLine(ImeSlike);
         }
-        if (!host().PhotoReadable(ImeSlike)) {
+        // The header is read once; the host is asked only about a photo that measures as nothing.
+        const std::optional<QSize> measured = ImagePixelSize(ImeSlike);
+        if (!measured && !host().PhotoReadable(ImeSlike)) {
             host().SetThumbHolderEnabled(true);
             return PhotoHasLine(ImeSlike);
         }
-        const QSize size = ImagePixelSize(ImeSlike).value_or(QSize(0, 0));
+        const QSize size = measured.value_or(QSize(0, 0));
         if (!ResolutionIsEnough(format.Resolution, size.width(), size.height()) && WarnLowResolution) {
             QString question = ResText(1059);
             question.replace(QLatin1String("&nl"), QLatin1String("\r"), Qt::CaseInsensitive);

@@ -72,8 +72,9 @@ public:
     virtual void UntickPhoto(const QString& path) = 0;
     // Lets pending window events run once.
     virtual void ProcessEvents() = 0;
-    // Whether the photo can still be read; when it cannot, the customer is
-    // told which photo it is. A photo that cannot be read gets no line.
+    // Asked about a photo whose header gives no size: whether it can still
+    // be read; when it cannot, the customer is told which photo it is. A
+    // photo that cannot be read gets no line.
     virtual bool PhotoReadable(const QString& path) = 0;
     // Sets the caption of the total label.
     virtual void SetTotalCaption(const QString& caption) = 0;

@@ -9,7 +9,6 @@
 
 #include <QList>
 
-#include <cmath>
 #include <optional>
 
 namespace {
@@ -19,12 +18,10 @@ std::optional<int> ReadCopies(const QString& piece)
 {
     bool ok = false;
     const double value = piece.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    int16_t n = 0;
+    if (!ok || !FitInto(value, n))
         return std::nullopt;
-    const double n = RoundHalfEven(value);
-    if (n < -32768 || n > 32767)
-        return std::nullopt;
-    return int(n);
+    return n;
 }
 
 // Lines end at CR or CR LF; a lone LF belongs to its line.

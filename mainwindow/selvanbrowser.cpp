@@ -43,8 +43,6 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-QString PathOfTag(const QString& tag) { return GetField(tag, QStringLiteral("|"), 1); }
-
 bool IsInWindow(QObject* o, const QWidget* window)
 {
     return o->isWidgetType() && static_cast<QWidget*>(o)->window() == window;
@@ -213,8 +211,7 @@ void frmSelvan::AddPictures(const QStringList& paths)
         return;
     WaitCursor wait;
     QScopedValueRollback<bool> adding(addingPhotos_, true);
-    const int workers = thumbnailWorkers_ < 0 ? DefaultThumbnailWorkers() : thumbnailWorkers_;
-    ThumbnailPrefetch ahead(todo, thumbBox_, todo.size() > 1 ? workers : 0);
+    ThumbnailPrefetch ahead(todo, thumbBox_, PrefetchWorkers(todo.size()));
     for (int i = 0; i < todo.size(); ++i) {
         const QImage picture = ahead.take(i);
         if (!IsPictureLoaded(todo[i]))
@@ -340,16 +337,14 @@ void frmSelvan::SelectAll()
 {
     WaitCursor wait;
     const QList<int> indexes = photoTileIndexes();
-    for (int index : indexes) {
-        Tilette* tile = thumbs_[index].tile;
-        tile->setSelected(true);
-        // A tile out of view is hidden and would not take the focus; the
-        // last one must, so it is brought into the holder first.
-        if (index == indexes.last() && tile->isHidden()) {
-            tile->setParent(picThumbHolder_);
-            tile->show();
-        }
-        tile->setFocus();
+    for (int index : indexes)
+        thumbs_[index].tile->setSelected(true);
+    // The last tile takes the focus; one out of view is hidden and would not,
+    // so it is brought into the holder first.
+    if (!indexes.isEmpty()) {
+        Tilette* last = thumbs_[indexes.last()].tile;
+        SetTileShown(last, true);
+        last->setFocus();
     }
     // The last tile has the focus now: it stays shown wherever the pane is.
     ShowTilesInView(false);

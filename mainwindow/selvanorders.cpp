@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QSet>
 #include <QProgressBar>
 #include <QScopedValueRollback>
 
@@ -344,8 +345,11 @@ bool frmSelvan::OpenOrderFile(const QString& path)
     if (table_->UpdateOrderPrices())
         ShowResMessage(1057, MsgIcon::Information, NlMode::AsLoaded);
     // A photo whose every line was declined or dropped is not in the order.
+    QSet<QString> ordered;
+    for (int row = 1; row < table_->ZapStev(); ++row)
+        ordered.insert(PathKey(table_->TextMatrix(row, ColPath)));
     for (int index : photoTileIndexes())
-        if (!table_->PhotoHasLine(GetField(ThumbTag(index), QStringLiteral("|"), 1)))
+        if (!ordered.contains(PathKey(PathOfTag(ThumbTag(index)))))
             SetTileTick(index, false);
     table_->setOrderChanged(false);
     return true;
@@ -360,8 +364,7 @@ void frmSelvan::AddOpenedPhotos(const QString& folder, const QStringList& names,
     // Decoded ahead on the browser's workers; the tiles are still made one
     // after another in name order, each ticked as it comes.
     QScopedValueRollback<bool> adding(addingPhotos_, true);
-    const int workers = thumbnailWorkers_ < 0 ? DefaultThumbnailWorkers() : thumbnailWorkers_;
-    ThumbnailPrefetch ahead(paths, thumbBox_, paths.size() > 1 ? workers : 0);
+    ThumbnailPrefetch ahead(paths, thumbBox_, PrefetchWorkers(paths.size()));
     for (int i = 0; i < paths.size(); ++i) {
         QCoreApplication::processEvents();
         const QImage picture = ahead.take(i);

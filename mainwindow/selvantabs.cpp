@@ -77,7 +77,7 @@ void frmSelvan::ShowPreviewTab()
         update();
     }
     QCoreApplication::processEvents();
-    const QString path = GetField(fileNameTag_, QStringLiteral("|"), 1);
+    const QString path = PathOfTag(fileNameTag_);
     FitInto(LeadingNumber(GetField(fileNameTag_, QStringLiteral("|"), 2)), previewRotation_);
     previewPixels_ = QSize();
     if (!path.isEmpty())
@@ -96,7 +96,7 @@ void frmSelvan::FitPreview()
     QImage shown;
     if (!previewPixels_.isEmpty()) {
         const qreal dpr = devicePixelRatioF();
-        shown = LoadPreview(GetField(fileNameTag_, QStringLiteral("|"), 1), r.size() * dpr, previewRotation_);
+        shown = LoadPreview(PathOfTag(fileNameTag_), r.size() * dpr, previewRotation_);
         shown.setDevicePixelRatio(dpr);
     }
     if (shown.isNull()) {
@@ -109,7 +109,7 @@ void frmSelvan::FitPreview()
 
 void frmSelvan::ShowZoom()
 {
-    const QString path = GetField(fileNameTag_, QStringLiteral("|"), 1);
+    const QString path = PathOfTag(fileNameTag_);
     if (path.isEmpty() || !Hooks().showZoom)
         return;
     Hooks().showZoom(*this, path);
