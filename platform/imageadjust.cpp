@@ -134,24 +134,10 @@ inline void ToHsl(double r, double g, double b, double& h, double& s, double& l)
     h *= 60;
 }
 
-inline double HueChannel(double p, double q, double t)
-{
-    if (t < 0)
-        t += 1;
-    if (t > 1)
-        t -= 1;
-    if (t < 1.0 / 6)
-        return p + (q - p) * 6 * t;
-    if (t < 0.5)
-        return q;
-    if (t < 2.0 / 3)
-        return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
-}
-
-// HueChannel choosing its result by index rather than by jumps: photos
-// mix hue sectors pixel by pixel, and mispredicted jumps cost more than
-// working out both blends.
+// One channel of HSL back to RGB: the level between p and q at hue t
+// (in turns), chosen by index rather than by jumps: photos mix hue sectors
+// pixel by pixel, and mispredicted jumps cost more than working out both
+// blends.
 inline double HueLevel(double p, double q, double t)
 {
     t = t < 0 ? t + 1 : t;
@@ -160,20 +146,6 @@ inline double HueLevel(double p, double q, double t)
     const double falling = p + (q - p) * (2.0 / 3 - t) * 6;
     const double pick[4] = {rising, q, falling, p};
     return pick[int(t >= 1.0 / 6) + int(t >= 0.5) + int(t >= 2.0 / 3)];
-}
-
-inline void FromHsl(double h, double s, double l, double& r, double& g, double& b)
-{
-    if (s <= 0) {
-        r = g = b = l;
-        return;
-    }
-    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
-    const double p = 2 * l - q;
-    const double t = h / 360;
-    r = HueChannel(p, q, t + 1.0 / 3);
-    g = HueChannel(p, q, t);
-    b = HueChannel(p, q, t - 1.0 / 3);
 }
 
 // fmod(x, 360) for 0 <= x < 1080; both subtractions are exact.
@@ -289,10 +261,10 @@ QImage AdjustHueSatLight(const QImage& image, int hue, int saturation, int light
     for (int v = 0; v < 256; ++v)
         unit[v] = v / 255.0;
     // Saturation and lightness depend only on a pixel's largest and smallest
-    // channel: the two levels FromHsl blends between (p and q) come from a
-    // table over that pair, worked out with the same arithmetic as per
+    // channel: the two levels HSL to RGB blends between (p and q) come from
+    // a table over that pair, worked out with the same arithmetic as per
     // pixel. A grey pixel (or no saturation left) gives p = q = lightness,
-    // which every branch of HueChannel returns unchanged.
+    // which every branch of HueLevel returns unchanged.
     struct Levels {
         double p, q;
     };
