@@ -339,18 +339,12 @@ QImage AdjustHueSatLight(const QImage& image, int hue, int saturation, int light
 
 QImage AdjustBrightness(const QImage& image, int amount)
 {
-    if (image.isNull() || amount == 0)
-        return image;
-    const Table t = ShiftTable(amount);
-    return ApplyTables(image, t, t, t, {});
+    return AdjustBrightnessContrast(image, amount, 0);
 }
 
 QImage AdjustContrast(const QImage& image, int amount)
 {
-    if (image.isNull() || amount == 0)
-        return image;
-    const Table t = ContrastTable(amount);
-    return ApplyTables(image, t, t, t, {});
+    return AdjustBrightnessContrast(image, 0, amount);
 }
 
 QImage AdjustBrightnessContrast(const QImage& image, int brightness, int contrast, QImage reuse)
