@@ -1,12 +1,6 @@
 #include "safefile.h"
 
-SafeFile::SafeFile(const QString& path) : path_(path), file_(path) {}
-
-SafeFile::~SafeFile()
-{
-    if (file_.isOpen() && !committed_)
-        file_.cancelWriting();
-}
+SafeFile::SafeFile(const QString& path) : file_(path) {}
 
 void SafeFile::fail(const QString& why)
 {
@@ -62,7 +56,6 @@ bool SafeFile::commit()
         fail(file_.errorString());
         return false;
     }
-    committed_ = true;
     return true;
 }
 

@@ -15,8 +15,8 @@
 
 class SafeFile {
 public:
+    // Dropped without commit(), the temporary file goes and the target stays.
     explicit SafeFile(const QString& path);
-    ~SafeFile(); // drops the temporary file unless committed
 
     // Opens the temporary file beside the target.
     bool open();
@@ -27,9 +27,9 @@ public:
     // Replaces the target with what was written; false, and the target as it
     // was, after any failure.
     bool commit();
-    QString path() const { return path_; }
-    // Why the file could not be written: the system's text, plus a hint when
-    // the disk or the file size limit is full.
+    // Why the file could not be written: the system's text for the first
+    // failure ("write error" when it gave none), or "no space left" for a
+    // short write that reported no error.
     QString errorString() const { return error_; }
     // True when bytes did not go out (a full disk or a size limit), as
     // opposed to a file that could not be created or renamed.
@@ -37,12 +37,10 @@ public:
 
 private:
     void fail(const QString& why);
-    QString path_;
     QSaveFile file_;
     QString error_;
     bool failed_ = false;
     bool bytesLost_ = false;
-    bool committed_ = false;
 };
 
 struct SafeWriteResult {
