@@ -19,12 +19,15 @@ MsgResult ShowResMessage(int32_t id, MsgIcon icon, NlMode nl, MsgButtons buttons
     return seams().message(ReplaceNl(ResText(id), nl), ResText(1001), icon, buttons);
 }
 
-MsgResult ShowNamedResMessage(int32_t id, const QString& name, MsgIcon icon)
+QString NamedResText(int32_t id, const QString& name)
 {
     // The name last, so a "&nl" inside a file name stays as it is.
-    QString text = ReplaceNl(ResText(id), NlMode::AnyCase);
-    text.replace(QLatin1String("&Name"), name, Qt::CaseInsensitive);
-    return seams().message(text, ResText(1001), icon, MsgButtons::Ok);
+    return ReplaceNl(ResText(id), NlMode::AnyCase).replace(QLatin1String("&Name"), name, Qt::CaseInsensitive);
+}
+
+MsgResult ShowNamedResMessage(int32_t id, const QString& name, MsgIcon icon)
+{
+    return seams().message(NamedResText(id, name), ResText(1001), icon, MsgButtons::Ok);
 }
 
 void FatalResMessage(int32_t id)

@@ -14,8 +14,10 @@ QString ReplaceNl(QString text, NlMode mode);
 MsgResult ShowResMessage(int32_t id, MsgIcon icon, NlMode nl = NlMode::AnyCase,
                          MsgButtons buttons = MsgButtons::Ok);
 
-// Shows text `id` with every "&Name" (any case) replaced by `name` and
-// "&nl" by a carriage return, with title text 1001.
+// Text `id` with every "&Name" (any case) replaced by `name` and "&nl" by a
+// carriage return.
+QString NamedResText(int32_t id, const QString& name);
+// Shows NamedResText(id, name) with title text 1001.
 MsgResult ShowNamedResMessage(int32_t id, const QString& name, MsgIcon icon);
 
 // Shows text `id` with title text 1001 and ends the program.

@@ -101,10 +101,9 @@ QString frmFotka::SaveWorkingCopy(const QString& oldPath)
     if (!saved.ok) {
         // The photo by name and what became of the edit, then the reason:
         // on a full disk which file and that the disk may be full.
-        QString text = ReplaceNl(ResText(1323), NlMode::AnyCase);
-        text.replace(QLatin1String("&Name"), name, Qt::CaseInsensitive);
         const QString reason = saved.writeFailed ? WriteFailureText(path) : saved.error;
-        seams().message(text + QStringLiteral("\r\r") + reason, ResText(1001), MsgIcon::Critical);
+        seams().message(NamedResText(1323, name) + QStringLiteral("\r\r") + reason, ResText(1001),
+                        MsgIcon::Critical);
         return {};
     }
     return path;
