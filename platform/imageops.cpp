@@ -15,6 +15,17 @@ void ApplyPolicy(QImageReader& reader)
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(true);
 }
+
+// Decodes at `size`, reduced where the format allows it; a reader that
+// cannot reduce, or not to exactly that size, is scaled afterwards.
+QImage ReadAtSize(QImageReader& reader, QSize size)
+{
+    reader.setScaledSize(size);
+    QImage image = reader.read();
+    if (!image.isNull() && image.size() != size)
+        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
 } // namespace
 
 QImage LoadImageFile(const QString& path)
@@ -33,12 +44,7 @@ QImage LoadImageReduced(const QString& path, QSize box)
     const QSize full = reader.size();
     if (!full.isValid() || full.isEmpty())
         return {};
-    const QSize fitted = full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    reader.setScaledSize(fitted);
-    QImage image = reader.read();
-    if (!image.isNull() && image.size() != fitted)
-        image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return ReadAtSize(reader, full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
 }
 
 QImage LoadImageAtSize(const QString& path, QSize size)
@@ -47,11 +53,7 @@ QImage LoadImageAtSize(const QString& path, QSize size)
         return {};
     QImageReader reader(path);
     ApplyPolicy(reader);
-    reader.setScaledSize(size);
-    QImage image = reader.read();
-    if (!image.isNull() && image.size() != size)
-        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return ReadAtSize(reader, size);
 }
 
 QImage RotateQuarterTurns(const QImage& image, int quarterTurns)
