@@ -368,8 +368,9 @@ bool FtpSession::perform()
             if (!running)
                 break;
             if (cancelled_ || timedOut_) {
-                // Taking the handle out ends the transfer and drops its connection.
-                rc = timedOut_ ? CURLE_OPERATION_TIMEDOUT : CURLE_ABORTED_BY_CALLBACK;
+                // Taking the handle out ends the transfer and drops its
+                // connection; a timeout is told as such below.
+                rc = CURLE_ABORTED_BY_CALLBACK;
                 break;
             }
             const qint64 dueIn = TickMs - (clock_.elapsed() - lastTickMs_);
@@ -405,12 +406,12 @@ bool FtpSession::perform()
     return rc == CURLE_OK;
 }
 
-void FtpSession::tick(bool force)
+void FtpSession::tick()
 {
     if (!tickHook_ || !*tickHook_ || cancelled_)
         return;
     const qint64 now = clock_.elapsed();
-    if (!force && now - lastTickMs_ < TickMs)
+    if (now - lastTickMs_ < TickMs)
         return;
     lastTickMs_ = now;
     sampleWindow();

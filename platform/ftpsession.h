@@ -116,7 +116,7 @@ private:
     QByteArray fileUrl(const QString& name) const;
     bool quoteCommand(const QByteArray& command);
     bool awaitServer();
-    void tick(bool force = false);
+    void tick();
     qint64 accepted() const;
     void sampleWindow();
     void onHeaderLine(const QByteArray& line);
