@@ -147,10 +147,10 @@ void frmFotka::ApplyChanges()
         const int n = int(LeadingNumber(TrimBlanks(txtKolicina(i)->text())));
         const int row = table.FindLine(path, label);
         if (row > 0 && n != 0) {
-            const OrderLine before = table.Line(row);
             const QString copies = QString::number(n);
             const QString crop = CropForOrder(i, z);
-            changed = changed || !SamePath(before.path, path) || before.copies != copies || before.crop != crop;
+            // The line was found by its path, so only copies and crop can differ.
+            changed = changed || table.TextMatrix(row, ColCopies) != copies || table.TextMatrix(row, ColCrop) != crop;
             table.SetTextMatrix(row, ColPath, path);
             table.SetTextMatrix(row, ColCopies, copies);
             const double price = ReadMoney(table.TextMatrix(row, ColUnitPrice)).value_or(0);
