@@ -30,7 +30,6 @@ struct EditPicture::Node {
     QString path;                  // the photo file, for a picture from a file
     std::shared_ptr<Node> parent;  // for a step; dropped once the full pixels are made
     FullStep fullStep;
-    ViewStep viewStep;
     bool turnsSides = false;
     std::shared_ptr<SparePixels> spares;
 
@@ -71,7 +70,7 @@ struct EditPicture::Node {
                                               : full.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         } else if (parent) {
             const QImage in = parent->View(turnsSides ? wanted.transposed() : wanted);
-            image = in.isNull() ? QImage() : viewStep(in);
+            image = in.isNull() ? QImage() : fullStep(in, QImage());
         } else if (!path.isEmpty()) {
             image = LoadImageAtSize(path, wanted);
         }
@@ -104,7 +103,7 @@ EditPicture EditPicture::FromFile(const QString& path, std::shared_ptr<SparePixe
     return p;
 }
 
-EditPicture EditPicture::then(FullStep full, ViewStep view, bool turnsSides) const
+EditPicture EditPicture::then(FullStep full, bool turnsSides) const
 {
     if (!node_)
         return {};
@@ -113,7 +112,6 @@ EditPicture EditPicture::then(FullStep full, ViewStep view, bool turnsSides) con
     p.node_->size = turnsSides ? node_->size.transposed() : node_->size;
     p.node_->parent = node_;
     p.node_->fullStep = std::move(full);
-    p.node_->viewStep = std::move(view);
     p.node_->turnsSides = turnsSides;
     p.node_->spares = node_->spares;
     return p;

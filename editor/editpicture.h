@@ -31,10 +31,9 @@ private:
 
 class EditPicture {
 public:
-    // The full-size step: the input and a spare picture it may write into.
+    // A step: the input and a spare picture it may write into. The view runs
+    // the same step on view-sized pixels, with no spare.
     using FullStep = std::function<QImage(const QImage& in, QImage spare)>;
-    // The same step on a view-sized picture.
-    using ViewStep = std::function<QImage(const QImage& in)>;
 
     EditPicture() = default;
     // A picture in hand.
@@ -45,7 +44,7 @@ public:
 
     // This picture with one more step. `turnsSides` when the step swaps
     // width and height.
-    EditPicture then(FullStep full, ViewStep view, bool turnsSides = false) const;
+    EditPicture then(FullStep full, bool turnsSides = false) const;
 
     bool isNull() const { return !node_; }
     QSize size() const;

@@ -9,22 +9,19 @@
 void frmFotka::ChangeRGB()
 {
     const int red = RGB_Red, green = RGB_Green, blue = RGB_Blue;
-    ApplyAdjustment([=](const QImage& in, QImage spare) { return AdjustColourBalance(in, red, green, blue, std::move(spare)); },
-                    [=](const QImage& in) { return AdjustColourBalance(in, red, green, blue); });
+    ApplyAdjustment([=](const QImage& in, QImage spare) { return AdjustColourBalance(in, red, green, blue, std::move(spare)); });
 }
 
 void frmFotka::ChangeHSL()
 {
     const int h = HSL_H, s = HSL_S, l = HSL_L;
-    ApplyAdjustment([=](const QImage& in, QImage spare) { return AdjustHueSatLight(in, h, s, l, std::move(spare)); },
-                    [=](const QImage& in) { return AdjustHueSatLight(in, h, s, l); });
+    ApplyAdjustment([=](const QImage& in, QImage spare) { return AdjustHueSatLight(in, h, s, l, std::move(spare)); });
 }
 
 void frmFotka::ChangeBC()
 {
     const int b = BC_B, c = BC_C;
-    ApplyAdjustment([=](const QImage& in, QImage spare) { return AdjustBrightnessContrast(in, b, c, std::move(spare)); },
-                    [=](const QImage& in) { return AdjustBrightnessContrast(in, b, c); });
+    ApplyAdjustment([=](const QImage& in, QImage spare) { return AdjustBrightnessContrast(in, b, c, std::move(spare)); });
 }
 
 // The second slider softens rather than changing the contrast: a contrast
@@ -32,6 +29,5 @@ void frmFotka::ChangeBC()
 void frmFotka::ChangeSS()
 {
     const int sharpen = SS_SH, soften = SS_SO;
-    ApplyAdjustment([=](const QImage& in, QImage spare) { return SharpenSoften(in, sharpen, soften, std::move(spare)); },
-                    [=](const QImage& in) { return SharpenSoften(in, sharpen, soften); });
+    ApplyAdjustment([=](const QImage& in, QImage spare) { return SharpenSoften(in, sharpen, soften, std::move(spare)); });
 }

@@ -435,12 +435,12 @@ bool frmFotka::HoldFullPicture()
     return false;
 }
 
-void frmFotka::ApplyAdjustment(EditPicture::FullStep full, EditPicture::ViewStep view)
+void frmFotka::ApplyAdjustment(EditPicture::FullStep full)
 {
     imgXDest->setAutoRedraw(false);
     imgXDest->setPicture(imgXSource);
-    if (full && view)
-        imgXDest->setPicture(imgXSource.then(std::move(full), std::move(view)));
+    if (full)
+        imgXDest->setPicture(imgXSource.then(std::move(full)));
     QCoreApplication::processEvents();
     imgXDest->setAutoRedraw(true);
     Modified_ = true;
@@ -449,10 +449,10 @@ void frmFotka::ApplyAdjustment(EditPicture::FullStep full, EditPicture::ViewStep
 void frmFotka::ApplyAdjustment(const std::function<QImage(const QImage&)>& adjust)
 {
     if (!adjust) {
-        ApplyAdjustment(nullptr, nullptr);
+        ApplyAdjustment(EditPicture::FullStep());
         return;
     }
-    ApplyAdjustment([adjust](const QImage& in, QImage) { return adjust(in); }, adjust);
+    ApplyAdjustment([adjust](const QImage& in, QImage) { return adjust(in); });
 }
 
 void frmFotka::Rotate()
@@ -469,12 +469,11 @@ void frmFotka::Rotate()
     QCoreApplication::processEvents();
     // A quarter turn clockwise, of the view and of the snapshot alike, so undo
     // keeps it; one turned picture when both are the same.
-    const auto full = [](const QImage& in, QImage) { return RotateQuarterTurns(in, 1); };
-    const auto view = [](const QImage& in) { return RotateQuarterTurns(in, 1); };
+    const auto turn = [](const QImage& in, QImage) { return RotateQuarterTurns(in, 1); };
     const bool same = imgXDest->picture().sameAs(imgXSource);
-    const EditPicture turned = imgXDest->picture().then(full, view, true);
+    const EditPicture turned = imgXDest->picture().then(turn, true);
     imgXDest->setPicture(turned);
-    imgXSource = same ? turned : imgXSource.then(full, view, true);
+    imgXSource = same ? turned : imgXSource.then(turn, true);
     Modified_ = true;
 }
 

@@ -71,10 +71,11 @@ public:
 
     // One adjustment step: auto-redraw off, the view takes the snapshot, the
     // adjustment runs on it, pending events run, redraw on, Modified set.
-    // The view shows `view` applied to the snapshot's view-sized picture;
-    // `full` makes the full-size result from the snapshot's when it is needed.
-    void ApplyAdjustment(EditPicture::FullStep full, EditPicture::ViewStep view);
-    // The same, with one function for both sizes.
+    // The view shows `full` applied to the snapshot's view-sized picture; the
+    // full-size result is made from the snapshot's when it is needed. No step
+    // leaves the snapshot as it is.
+    void ApplyAdjustment(EditPicture::FullStep full);
+    // The same, with a step that takes no spare picture.
     void ApplyAdjustment(const std::function<QImage(const QImage&)>& adjust);
 
     // Called by each edit as it begins to need the photo's pixels (a turn,
