@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 
@@ -294,10 +295,7 @@ bool frmUpload::SendFiles()
     SetProgressValue(0);
     // Each transfer starts without the last one's figures, and leaves none behind.
     lblSize->clear();
-    struct ClearSpeedLine {
-        QLabel* label;
-        ~ClearSpeedLine() { label->clear(); }
-    } clearAtEnd{lblSize};
+    const auto clearAtEnd = qScopeGuard([label = lblSize] { label->clear(); });
     speedPattern_ = ResText(1075);
     meter_.start(total, seams().tickMs());
     sinceEvents_.invalidate();

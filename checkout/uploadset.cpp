@@ -174,11 +174,9 @@ UploadSetResult UploadSet::CopyFilesToUpload()
         const UploadFile& file = UploadFiles[i];
         QString error;
         if (!CopyFileFast(file.SourcePath, UploadFolder() + file.ServerName, &error, between)) {
-            if (host().StopRequested()) {
-                result.ok = false;
-                return result;
-            }
             result.ok = false;
+            if (host().StopRequested())
+                return result;
             result.errors.append(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.SourcePath), error));
         }
     }
