@@ -340,14 +340,8 @@ QImage Dialog(const DialogLayout& d)
     p.drawEllipse(QPointF(17, 16.5), 6, 6);
     p.setBrush(pal::accent);
     p.drawEllipse(QPointF(17, 16.5), 2.5, 2.5);
-    if (!d.title.isEmpty()) {
-        QFont f(QStringLiteral("DejaVu Sans"));
-        f.setPixelSize(12);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(pal::panel);
-        p.drawText(QRect(30, 0, d.close.x() - 36, kBand), Qt::AlignLeft | Qt::AlignVCenter, d.title);
-    }
+    if (!d.title.isEmpty())
+        DrawTextLine(p, QRect(30, 0, d.close.x() - 36, kBand), 12, true, pal::panel, d.title);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.drawImage(d.close, CloseFace(22, 20, false));
     for (const QRect& g : d.groups) {
