@@ -95,8 +95,7 @@ OrderRun WholeOrder(const QStringList& serverArgs, int photos, int kb, int cance
     OrderRun run;
     QTemporaryDir tmp;
     FtpTestServer ftp(serverArgs);
-    LocalLab lab({QStringLiteral("--ftp-port"), QString::number(ftp.port()), QStringLiteral("--ftp-user"), ftp.user(),
-                  QStringLiteral("--ftp-password"), ftp.password(), QStringLiteral("--no-pictures")});
+    LocalLab lab(LabArgsFor(ftp));
     if (!ftp.isRunning() || !lab.isRunning())
         return run;
     QDir(ftp.root()).mkpath("orders");

@@ -237,8 +237,7 @@ int main(int argc, char** argv)
     // The lab's servers keep their folders beside ours (in memory too).
     qputenv("TMPDIR", tmp.path().toLocal8Bit());
     FtpTestServer ftp;
-    LocalLab lab({QStringLiteral("--ftp-port"), QString::number(ftp.port()), QStringLiteral("--ftp-user"), ftp.user(),
-                  QStringLiteral("--ftp-password"), ftp.password(), QStringLiteral("--no-pictures")});
+    LocalLab lab(LabArgsFor(ftp));
     if (!ftp.isRunning() || !lab.isRunning()) {
         std::fprintf(stderr, "local lab did not start\n");
         return 1;

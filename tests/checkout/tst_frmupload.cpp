@@ -156,12 +156,6 @@ class TstFrmUpload : public QObject {
         return QDir(srv.root() + QStringLiteral("orders")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     }
 
-    static QStringList labArgs(const FtpTestServer& srv)
-    {
-        return {QStringLiteral("--ftp-port"), QString::number(srv.port()), QStringLiteral("--ftp-user"), srv.user(),
-                QStringLiteral("--ftp-password"), srv.password(), QStringLiteral("--no-pictures")};
-    }
-
     static int countLines(const QStringList& lines, const QString& line) { return int(lines.count(line)); }
 
     // Three photos: two small, one large enough to be broken off in its middle.
@@ -409,7 +403,7 @@ private slots:
         FtpTestServer srv;
         QVERIFY(srv.isRunning());
         QDir(srv.root()).mkpath(QStringLiteral("orders/000004"));
-        LocalLab lab(labArgs(srv));
+        LocalLab lab(LabArgsFor(srv));
         QVERIFY(lab.isRunning());
         ServiceBaseAddress = lab.baseAddress();
         // Stale access from the lab settings: the web service's reply replaces it.
@@ -480,7 +474,7 @@ private slots:
             QFile file(srv.root() + QStringLiteral("orders/") + f);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        LocalLab lab(labArgs(srv));
+        LocalLab lab(LabArgsFor(srv));
         ServiceBaseAddress = lab.baseAddress();
         addOrder();
 
@@ -505,7 +499,7 @@ private slots:
     void noOrdersFolder()
     {
         FtpTestServer srv;
-        LocalLab lab(labArgs(srv));
+        LocalLab lab(LabArgsFor(srv));
         ServiceBaseAddress = lab.baseAddress();
         addOrder();
         markNl(1070); // only the retry question turns the marker into a line break
@@ -523,7 +517,7 @@ private slots:
     {
         FtpTestServer srv({QStringLiteral("--drop-after"), QStringLiteral("150000")});
         QDir(srv.root()).mkpath(QStringLiteral("orders"));
-        LocalLab lab(labArgs(srv));
+        LocalLab lab(LabArgsFor(srv));
         ServiceBaseAddress = lab.baseAddress();
         addOrder();
         seams_->answers = {MsgResult::Yes};
@@ -554,7 +548,7 @@ private slots:
     {
         FtpTestServer srv({QStringLiteral("--drop-after"), QStringLiteral("150000")});
         QDir(srv.root()).mkpath(QStringLiteral("orders"));
-        LocalLab lab(labArgs(srv));
+        LocalLab lab(LabArgsFor(srv));
         ServiceBaseAddress = lab.baseAddress();
         addOrder();
         const QString partial = srv.root() + QStringLiteral("orders/000001/000001_0003.jpg");
@@ -577,7 +571,7 @@ private slots:
     {
         FtpTestServer srv({QStringLiteral("--drop-after"), QStringLiteral("150000")});
         QDir(srv.root()).mkpath(QStringLiteral("orders"));
-        LocalLab lab(labArgs(srv));
+        LocalLab lab(LabArgsFor(srv));
         ServiceBaseAddress = lab.baseAddress();
         addOrder();
         seams_->answers = {MsgResult::No};
@@ -594,7 +588,7 @@ private slots:
     {
         FtpTestServer srv({QStringLiteral("--disk-full")});
         QDir(srv.root()).mkpath(QStringLiteral("orders"));
-        LocalLab lab(labArgs(srv));
+        LocalLab lab(LabArgsFor(srv));
         ServiceBaseAddress = lab.baseAddress();
         addOrder();
         seams_->answers = {MsgResult::Yes, MsgResult::No};
@@ -615,7 +609,7 @@ private slots:
     {
         FtpTestServer srv({QStringLiteral("--slow"), QStringLiteral("20000")});
         QDir(srv.root()).mkpath(QStringLiteral("orders"));
-        LocalLab lab(labArgs(srv));
+        LocalLab lab(LabArgsFor(srv));
         ServiceBaseAddress = lab.baseAddress();
         // The large photo fits libcurl's buffer whole: handed over at once,
         // it then only waits for the server.
@@ -678,7 +672,7 @@ private slots:
         FtpTestServer srv({QStringLiteral("--drop-after"), QStringLiteral("150000"), QStringLiteral("--slow"),
                            QStringLiteral("400000")});
         QDir(srv.root()).mkpath(QStringLiteral("orders"));
-        LocalLab lab(labArgs(srv));
+        LocalLab lab(LabArgsFor(srv));
         ServiceBaseAddress = lab.baseAddress();
         addOrder();
         seams_->answers = {MsgResult::Yes};
@@ -720,7 +714,7 @@ private slots:
         QFETCH(int, message);
         FtpTestServer srv(serverArgs);
         QDir(srv.root()).mkpath(QStringLiteral("orders"));
-        LocalLab lab(labArgs(srv));
+        LocalLab lab(LabArgsFor(srv));
         ServiceBaseAddress = lab.baseAddress();
         if (access != "server") {
             const QString address = access == "closed port" ? QStringLiteral("127.0.0.1:%1").arg(ClosedPort()) : srv.host();
@@ -769,7 +763,7 @@ private slots:
         QFETCH(QByteArray, body);
         FtpTestServer srv;
         QDir(srv.root()).mkpath(QStringLiteral("orders"));
-        LocalLab lab(labArgs(srv));
+        LocalLab lab(LabArgsFor(srv));
         ServiceBaseAddress = lab.baseAddress();
         FtpAddress = srv.host();
         FtpUser = srv.user();
@@ -803,7 +797,7 @@ private slots:
         QFETCH(MsgResult, answer);
         FtpTestServer srv;
         QDir(srv.root()).mkpath(QStringLiteral("orders"));
-        LocalLab lab(labArgs(srv));
+        LocalLab lab(LabArgsFor(srv));
         ServiceBaseAddress = lab.baseAddress();
         int noticeCalls = 0;
         transport_.script = [&](const QString& url) -> std::optional<HttpReply> {
@@ -835,7 +829,7 @@ private slots:
     {
         FtpTestServer srv;
         QDir(srv.root()).mkpath(QStringLiteral("orders"));
-        LocalLab lab(labArgs(srv));
+        LocalLab lab(LabArgsFor(srv));
         ServiceBaseAddress = lab.baseAddress();
         QVERIFY(table_->AppendLine(photos_->filePath(QStringLiteral("gone.jpg")), 0, 1, QStringLiteral("0,0,15,15")));
 

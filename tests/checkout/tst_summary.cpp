@@ -352,9 +352,7 @@ private slots:
         FtpTestServer srv;
         QVERIFY(srv.isRunning());
         QVERIFY(QDir(srv.root()).mkpath(QStringLiteral("orders")));
-        LocalLab lab({QStringLiteral("--ftp-port"), QString::number(srv.port()), QStringLiteral("--ftp-user"),
-                      srv.user(), QStringLiteral("--ftp-password"), srv.password(),
-                      QStringLiteral("--no-pictures")});
+        LocalLab lab(LabArgsFor(srv));
         QVERIFY(lab.isRunning());
         ServiceBaseAddress = lab.baseAddress();
         addOrder();

@@ -290,8 +290,7 @@ void TstWholeOrder::orderFromStartToServerAndBack()
     FtpTestServer ftp;
     QVERIFY2(ftp.isRunning(), qPrintable(ftp.errorOutput()));
     QVERIFY(QDir(ftp.root()).mkpath(QStringLiteral("orders")));
-    LocalLab lab({QStringLiteral("--ftp-port"), QString::number(ftp.port()), QStringLiteral("--ftp-user"), ftp.user(),
-                  QStringLiteral("--ftp-password"), ftp.password(), QStringLiteral("--no-pictures")});
+    LocalLab lab(LabArgsFor(ftp));
     QVERIFY2(lab.isRunning(), qPrintable(lab.errorText()));
 
     // 1. The program folder's config.ini and the start-up, wired as main() wires it.

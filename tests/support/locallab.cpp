@@ -1,5 +1,6 @@
 #include "locallab.h"
 
+#include "ftptestserver.h"
 #include "testsupport.h"
 
 #include <QDeadlineTimer>
@@ -60,6 +61,12 @@ LocalLab::~LocalLab()
         process_.kill();
         process_.waitForFinished(3000);
     }
+}
+
+QStringList LabArgsFor(const FtpTestServer& srv)
+{
+    return {QStringLiteral("--ftp-port"), QString::number(srv.port()), QStringLiteral("--ftp-user"), srv.user(),
+            QStringLiteral("--ftp-password"), srv.password(), QStringLiteral("--no-pictures")};
 }
 
 QString LocalLab::baseAddress() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port_); }

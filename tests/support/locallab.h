@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class FtpTestServer;
+
 class LocalLab {
 public:
     // extraArgs go to the web service as they are (e.g. "--empty-settings",
@@ -29,6 +31,10 @@ private:
     int port_ = 0;
     QString error_;
 };
+
+// The web service's arguments that hand out the FTP test server's port and
+// login, without the splash and banner pictures.
+QStringList LabArgsFor(const FtpTestServer& srv);
 
 // A server that accepts connections on 127.0.0.1 and never answers (a small
 // Python socket script). connectionsSeen() counts the accepted connections.
