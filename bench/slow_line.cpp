@@ -41,15 +41,9 @@
 #include <cstdio>
 #include <thread>
 
-namespace {
+#include "benchseams.h"
 
-class BenchSeams : public TestSeams {
-public:
-    QElapsedTimer clock;
-    BenchSeams() { clock.start(); }
-    qint64 tickMs() override { return clock.elapsed(); }
-    QDateTime now() override { return QDateTime::currentDateTime(); }
-};
+namespace {
 
 struct OrderRun {
     bool completed = false;
@@ -104,7 +98,7 @@ OrderRun WholeOrder(const QStringList& serverArgs, int photos, int kb, int cance
     LabId = 1;
     LangCode = QStringLiteral("en");
     Formats = {{QStringLiteral("10x15"), 0.35f, QStringLiteral("1x1"), 10, 15}};
-    BenchSeams seams;
+    bench::ClockSeams seams;
     OrderTable order;
     QRandomGenerator gen(5);
     for (int i = 1; i <= photos; ++i) {

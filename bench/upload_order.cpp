@@ -35,6 +35,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "benchseams.h"
+
 // `count` files named by `pattern` (its %1 the four-digit number): a JPEG
 // header, then noise, as incompressible as photo data.
 static QStringList WriteNoiseFiles(const QString& pattern, int count, qint64 mbPerFile, QRandomGenerator& gen)
@@ -248,13 +250,7 @@ int main(int argc, char** argv)
     LabId = 1;
     LangCode = QStringLiteral("en");
     Formats = {{QStringLiteral("10x15"), 0.35f, QStringLiteral("1x1"), 10, 15}};
-    class BenchSeams : public TestSeams {
-    public:
-        QElapsedTimer clock;
-        BenchSeams() { clock.start(); }
-        qint64 tickMs() override { return clock.elapsed(); }
-        QDateTime now() override { return QDateTime::currentDateTime(); }
-    } benchSeams;
+    bench::ClockSeams benchSeams;
     OrderTable order;
     for (const QString& s : orderPhotos)
         order.AppendLine(s, 0, 1, QStringLiteral("0,0,15,15"));
