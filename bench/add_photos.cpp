@@ -142,7 +142,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const int cores = std::max(1, QThread::idealThreadCount());
-    QTemporaryDir dir(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/add_photos-XXXXXX") : QString());
+    QTemporaryDir dir(bench::ScratchTemplate(QStringLiteral("add_photos")));
     AppPath = dir.path() + QLatin1Char('/');
     ConfigIniPath = AppPath + QStringLiteral("config.ini");
     Res.setDllName(QStringLiteral(LUMORA_APP_DIR "/Language.dll"));

@@ -1,7 +1,10 @@
-// Shared by the benchmarks: generated photos and the median of timed rounds.
+// Shared by the benchmarks: generated photos, the median of timed rounds and
+// the scratch folder.
 #pragma once
 
 #include <QColor>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -55,6 +58,16 @@ inline double Median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// A QTemporaryDir template for `name`'s scratch files: in memory (/dev/shm)
+// when there is one, so that disk write-back stays out of the figures; else
+// in the temporary folder.
+inline QString ScratchTemplate(const QString& name)
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    return base + QLatin1Char('/') + name + QStringLiteral("-XXXXXX");
 }
 
 } // namespace bench

@@ -94,8 +94,7 @@ int main(int argc, char** argv)
                      Convert);
         return 2;
     }
-    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    QTemporaryDir dir(base + QStringLiteral("/editor_adjust-XXXXXX"));
+    QTemporaryDir dir(bench::ScratchTemplate(QStringLiteral("editor_adjust")));
     const QString big = dir.filePath(QStringLiteral("photo24.jpg"));
     const QString twelve1 = dir.filePath(QStringLiteral("photo12a.jpg"));
     const QString twelve2 = dir.filePath(QStringLiteral("photo12b.jpg"));

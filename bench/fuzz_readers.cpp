@@ -37,6 +37,8 @@
 #include <functional>
 #include <memory>
 
+#include "benchsupport.h"
+
 namespace {
 QByteArray ReadAll(const QString& path)
 {
@@ -110,9 +112,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     // Files go to memory where the system offers it: a million rounds write a lot.
-    const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm/fuzz_readers-XXXXXX")
-                                                                           : QString();
-    QTemporaryDir tmp(base.isEmpty() ? QDir::tempPath() + QStringLiteral("/fuzz_readers-XXXXXX") : base);
+    QTemporaryDir tmp(bench::ScratchTemplate(QStringLiteral("fuzz_readers")));
     const QString src = tmp.filePath("src/");
     QDir().mkpath(src);
     AppPath = tmp.path() + QLatin1Char('/');

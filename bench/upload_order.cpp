@@ -34,8 +34,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "benchseams.h"
+#include "benchsupport.h"
 
 // `count` files named by `pattern` (its %1 the four-digit number): a JPEG
 // header, then noise, as incompressible as photo data.
@@ -111,8 +113,7 @@ int main(int argc, char** argv)
     const QString script = QStringLiteral(LUMORA_SOURCE_DIR "/tools/lab/ftpserver.py");
 
     // In memory where possible: disk write-back would dominate the figures.
-    QTemporaryDir tmp(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/lumora-bench-XXXXXX")
-                                                                 : QDir::tempPath() + QStringLiteral("/lumora-bench-XXXXXX"));
+    QTemporaryDir tmp(bench::ScratchTemplate(QStringLiteral("lumora-bench")));
     AppPath = tmp.path() + u'/';
     QDir(tmp.path()).mkpath("root/orders/000001");
     QDir(tmp.path()).mkpath("root/theirs");
@@ -191,7 +192,7 @@ int main(int argc, char** argv)
 
     // Rounds alternate the order, so neither side always runs first.
     const int rounds = 7;
-    QList<double> ours, every, theirs, cleaned;
+    std::vector<double> ours, every, theirs, cleaned;
     for (int round = 0; round < rounds; ++round) {
         double a = 0, b = 0, c = 0;
         if (round % 2 == 0) {
@@ -207,22 +208,19 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "a transfer failed\n");
             return 1;
         }
-        ours.append(a);
-        cleaned.append(withCleanUp);
-        every.append(b);
-        theirs.append(c);
+        ours.push_back(a);
+        cleaned.push_back(withCleanUp);
+        every.push_back(b);
+        theirs.push_back(c);
         std::printf("round %d: SendFiles %.1f MB/s, events every block %.1f MB/s, curl -T %.1f MB/s\n", round + 1,
                     a, b, c);
     }
-    const auto median = [](QList<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const auto best = [](const QList<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    const auto best = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
     std::printf("%d files, %.1f MB\n", files, mb);
     std::printf("median: SendFiles %.1f MB/s, curl -T %.1f MB/s, ratio %.2f (events every block: ratio %.2f)\n",
-                median(ours), median(theirs), median(ours) / median(theirs), median(every) / median(theirs));
-    std::printf("median with emptying Upload afterwards: ratio %.2f\n", median(cleaned) / median(theirs));
+                bench::Median(ours), bench::Median(theirs), bench::Median(ours) / bench::Median(theirs),
+                bench::Median(every) / bench::Median(theirs));
+    std::printf("median with emptying Upload afterwards: ratio %.2f\n", bench::Median(cleaned) / bench::Median(theirs));
     std::printf("best:   SendFiles %.1f MB/s, curl -T %.1f MB/s, ratio %.2f (events every block: ratio %.2f)\n",
                 best(ours), best(theirs), best(ours) / best(theirs), best(every) / best(theirs));
     frmUpload::ClearUploadFolder();
@@ -257,7 +255,7 @@ int main(int argc, char** argv)
 
     // The copy into Upload alone against cp of the same files.
     {
-        QList<double> ourCopy, cpCopy;
+        std::vector<double> ourCopy, cpCopy;
         for (int round = 0; round < 5; ++round) {
             for (int side = 0; side < 2; ++side) {
                 const bool ours = (round + side) % 2 == 0;
@@ -267,7 +265,7 @@ int main(int argc, char** argv)
                 if (ours) {
                     BuildUploadFiles(order, QStringLiteral("000001"));
                     ok = UploadSet(order, CustomerData{}).CopyFilesToUpload().ok;
-                    ourCopy.append(t.nsecsElapsed() / 1e9);
+                    ourCopy.push_back(t.nsecsElapsed() / 1e9);
                     frmUpload::ClearUploadFolder();
                 } else {
                     const QString dest = tmp.filePath("cpdest");
@@ -276,7 +274,7 @@ int main(int argc, char** argv)
                     cp.start("cp", QStringList(orderPhotos) << dest);
                     cp.waitForFinished(-1);
                     ok = cp.exitCode() == 0;
-                    cpCopy.append(t.nsecsElapsed() / 1e9);
+                    cpCopy.push_back(t.nsecsElapsed() / 1e9);
                     QDir(dest).removeRecursively();
                 }
                 if (!ok) {
@@ -285,7 +283,8 @@ int main(int argc, char** argv)
                 }
             }
         }
-        std::printf("copy into Upload, median of 5: ours %.2f s, cp %.2f s\n", median(ourCopy), median(cpCopy));
+        std::printf("copy into Upload, median of 5: ours %.2f s, cp %.2f s\n", bench::Median(ourCopy),
+                    bench::Median(cpCopy));
         std::fflush(stdout);
     }
 
@@ -328,7 +327,7 @@ int main(int argc, char** argv)
         return cp.exitCode() == 0 && curl.exitCode() == 0 ? s : 0;
     };
     const int wholeRounds = 5;
-    QList<double> oursWhole, theirsWhole;
+    std::vector<double> oursWhole, theirsWhole;
     for (int round = 0; round < wholeRounds; ++round) {
         double a = 0, b = 0;
         if (round % 2 == 0) {
@@ -342,13 +341,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "a whole upload failed\n");
             return 1;
         }
-        oursWhole.append(a);
-        theirsWhole.append(b);
+        oursWhole.push_back(a);
+        theirsWhole.push_back(b);
         std::printf("round %d: UploadOrder %.2f s, cp + curl -T %.2f s\n", round + 1, a, b);
         std::fflush(stdout);
     }
     std::printf("%d photos, %.1f MB\n", photos, double(orderBytes) / (1 << 20));
-    std::printf("median: UploadOrder %.2f s, cp + curl -T %.2f s\n", median(oursWhole), median(theirsWhole));
-    std::printf("whole upload ratio %.2f\n", median(theirsWhole) / median(oursWhole));
+    std::printf("median: UploadOrder %.2f s, cp + curl -T %.2f s\n", bench::Median(oursWhole), bench::Median(theirsWhole));
+    std::printf("whole upload ratio %.2f\n", bench::Median(theirsWhole) / bench::Median(oursWhole));
     return 0;
 }

@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     InitImageLoading();
     const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 7;
     const int photoCount = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 1000;
-    QTemporaryDir dir(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/upload_set-XXXXXX") : QString());
+    QTemporaryDir dir(bench::ScratchTemplate(QStringLiteral("upload_set")));
     AppPath = dir.path() + QLatin1Char('/');
     ConfigIniPath = AppPath + QStringLiteral("config.ini");
     Res.setDllName(QStringLiteral(LUMORA_APP_DIR "/Language.dll"));
