@@ -66,27 +66,10 @@ static qint64 TotalSize(const QStringList& paths)
     return bytes;
 }
 
-static QProcess* StartServer(const QString& script, const QString& root, quint16* port)
+static bool Connect(const FtpTestServer& ftp)
 {
-    auto* p = new QProcess;
-    p->start(QStringLiteral("/usr/bin/python3"),
-             {script, "--root", root, "--user", "bench", "--password", "bench-pw", "--port", "0"});
-    QByteArray out;
-    while (p->waitForReadyRead(5000)) {
-        out += p->readAllStandardOutput();
-        const int at = out.indexOf("FTP_PORT ");
-        if (at >= 0 && out.indexOf('\n', at) > at) {
-            *port = quint16(out.mid(at + 9, out.indexOf('\n', at) - at - 9).trimmed().toUInt());
-            return p;
-        }
-    }
-    return p;
-}
-
-static bool Connect(quint16 port)
-{
-    return OpenInternetSession() && FtpLogin(QStringLiteral("127.0.0.1:%1").arg(port), "bench", "bench-pw")
-        && FtpChangeDir("orders") && FtpChangeDir("000001");
+    return OpenInternetSession() && FtpLogin(ftp.host(), ftp.user(), ftp.password()) && FtpChangeDir("orders")
+        && FtpChangeDir("000001");
 }
 
 static void FillUpload(const QStringList& sources)
@@ -110,25 +93,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "curl, the yardstick, is missing: bash tools/install-bench-deps.sh\n");
         return 2;
     }
-    const QString script = QStringLiteral(LUMORA_SOURCE_DIR "/tools/lab/ftpserver.py");
-
     // In memory where possible: disk write-back would dominate the figures.
     QTemporaryDir tmp(bench::ScratchTemplate(QStringLiteral("lumora-bench")));
     AppPath = tmp.path() + u'/';
-    QDir(tmp.path()).mkpath("root/orders/000001");
-    QDir(tmp.path()).mkpath("root/theirs");
     QDir(tmp.path()).mkpath("photos");
     QRandomGenerator gen(7);
     const QStringList sources = WriteNoiseFiles(tmp.filePath(QStringLiteral("photos/000001_%1.jpg")), files, mbPerFile, gen);
     const qint64 bytes = TotalSize(sources);
     const double mb = double(bytes) / (1 << 20);
 
-    quint16 port = 0;
-    QProcess* server = StartServer(script, tmp.filePath("root"), &port);
-    if (!port) {
+    // One FTP server for both parts; the lab's servers keep their folders
+    // beside ours (in memory too).
+    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    FtpTestServer ftp;
+    if (!ftp.isRunning()) {
         std::fprintf(stderr, "server did not start\n");
         return 1;
     }
+    QDir(ftp.root()).mkpath("orders/000001");
+    QDir(ftp.root()).mkpath("theirs");
 
     OrderTable table;
     {
@@ -143,7 +126,7 @@ int main(int argc, char** argv)
     double withCleanUp = 0;
     const auto sendFiles = [&]() -> double {
         FillUpload(sources);
-        if (!Connect(port))
+        if (!Connect(ftp))
             return 0;
         frmUpload w(table, CustomerData{});
         w.show();
@@ -159,7 +142,7 @@ int main(int argc, char** argv)
     // The same files with window events after every single block.
     const auto everyBlock = [&]() -> double {
         FillUpload(sources);
-        if (!Connect(port))
+        if (!Connect(ftp))
             return 0;
         QWidget shown;
         shown.show();
@@ -178,9 +161,9 @@ int main(int argc, char** argv)
         return ok ? rate : 0;
     };
     const auto curlT = [&]() -> double {
-        QStringList args{"-s", "--disable-epsv", "-u", "bench:bench-pw"};
+        QStringList args{"-s", "--disable-epsv", "-u", ftp.user() + ':' + ftp.password()};
         for (const QString& s : sources)
-            args << "-T" << s << QStringLiteral("ftp://127.0.0.1:%1/theirs/%2").arg(port).arg(QFileInfo(s).fileName());
+            args << "-T" << s << QStringLiteral("ftp://%1/theirs/%2").arg(ftp.host(), QFileInfo(s).fileName());
         QProcess curl;
         QElapsedTimer t;
         t.start();
@@ -224,9 +207,9 @@ int main(int argc, char** argv)
     std::printf("best:   SendFiles %.1f MB/s, curl -T %.1f MB/s, ratio %.2f (events every block: ratio %.2f)\n",
                 best(ours), best(theirs), best(ours) / best(theirs), best(every) / best(theirs));
     frmUpload::ClearUploadFolder();
-    server->terminate();
-    server->waitForFinished(5000);
-    delete server;
+    // Part 2 starts from an empty server root, as part 1 did.
+    QDir(ftp.root() + "orders").removeRecursively();
+    QDir(ftp.root() + "theirs").removeRecursively();
 
     // ---- Part 2: the whole upload against cp + curl -T ----
     const int photos = argc > 3 ? QByteArray(argv[3]).toInt() : 200;
@@ -234,11 +217,8 @@ int main(int argc, char** argv)
     const QStringList orderPhotos = WriteNoiseFiles(tmp.filePath(QStringLiteral("order/IMG_%1.jpg")), photos, mbPerFile, gen);
     const qint64 orderBytes = TotalSize(orderPhotos);
 
-    // The lab's servers keep their folders beside ours (in memory too).
-    qputenv("TMPDIR", tmp.path().toLocal8Bit());
-    FtpTestServer ftp;
     LocalLab lab(LabArgsFor(ftp));
-    if (!ftp.isRunning() || !lab.isRunning()) {
+    if (!lab.isRunning()) {
         std::fprintf(stderr, "local lab did not start\n");
         return 1;
     }
