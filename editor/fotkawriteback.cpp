@@ -4,6 +4,7 @@
 #include "frmfotka.h"
 
 #include "editorhost.h"
+#include "exifcopy.h"
 #include "globals.h"
 #include "helpers.h"
 #include "imageops.h"
@@ -97,7 +98,11 @@ QString frmFotka::SaveWorkingCopy(const QString& oldPath)
         for (int n = 2; QFileInfo::exists(path); ++n)
             path = folder + QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
     }
-    const ImageSaveResult saved = SaveJpeg(imgXDest->image(), path, WorkingCopyQuality);
+    // The lab reads the capture date from the copy, and so does the text
+    // dialog's Date button once the order names the copy.
+    const QImage picture = imgXDest->image();
+    const ImageSaveResult saved = SaveJpeg(picture, path, WorkingCopyQuality,
+                                           ExifForEditedCopy(exifBlock_, picture.size(), quarterTurns_ != 0));
     if (!saved.ok) {
         // The photo by name and what became of the edit, then the reason:
         // on a full disk which file and that the disk may be full.

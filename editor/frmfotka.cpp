@@ -2,6 +2,7 @@
 
 #include "editordialogs.h"
 #include "editorhost.h"
+#include "exifcopy.h"
 #include "globals.h"
 #include "helpers.h"
 #include "imageops.h"
@@ -275,6 +276,9 @@ void frmFotka::ShowImage(int thumbIndex)
         // the view decodes at the size it shows, and the full picture is
         // decoded when an edit needs it.
         imgXSource = EditPicture::FromFile(CurrentFile_, spares_);
+        // Taken now, so an edit held in memory keeps it should the file go.
+        exifBlock_ = ReadExifBlock(CurrentFile_);
+        quarterTurns_ = 0;
         ImagXpress1 = CurrentFile_;
         imgXDest->removeBand();
         imgXDest->setPicture(imgXSource);
@@ -474,6 +478,7 @@ void frmFotka::Rotate()
     const EditPicture turned = imgXDest->picture().then(turn, true);
     imgXDest->setPicture(turned);
     imgXSource = same ? turned : imgXSource.then(turn, true);
+    quarterTurns_ = (quarterTurns_ + 1) % 4;
     Modified_ = true;
 }
 

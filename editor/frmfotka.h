@@ -172,6 +172,10 @@ private:
     QTimer repeat_;
 
     QString CurrentFile_;
+    // The EXIF block of the photo on show, for its working copy, and the
+    // quarter turns made since it was shown.
+    QByteArray exifBlock_;
+    int quarterTurns_ = 0;
     int CurrentIndex_ = 0;
     int SelectedFormat_ = 0;
     bool Modified_ = false;

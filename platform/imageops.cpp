@@ -1,5 +1,6 @@
 #include "imageops.h"
 
+#include "exifcopy.h"
 #include "safefile.h"
 
 #include <QImageReader>
@@ -73,7 +74,7 @@ QImage CropImage(const QImage& image, const QRect& rect)
     return image.copy(clipped);
 }
 
-ImageSaveResult SaveJpeg(const QImage& image, const QString& path, int quality)
+ImageSaveResult SaveJpeg(const QImage& image, const QString& path, int quality, const QByteArray& exifBlock)
 {
     if (image.isNull())
         return {false, QStringLiteral("There is no picture to save.")};
@@ -85,6 +86,8 @@ ImageSaveResult SaveJpeg(const QImage& image, const QString& path, int quality)
     writer.setQuality(std::clamp(quality, 0, 100));
     if (!writer.write(image))
         return {false, writer.errorString()};
+    if (!exifBlock.isEmpty())
+        bytes = JpegWithExif(bytes, exifBlock);
     SafeFile file(path);
     if (!file.open())
         return {false, file.errorString()};

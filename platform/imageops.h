@@ -39,4 +39,5 @@ struct ImageSaveResult {
 
 // Saves the image as a JPEG file of `quality` (0-100) at `path`, whatever its
 // extension, replacing a file of that name only once the new one is whole.
-ImageSaveResult SaveJpeg(const QImage& image, const QString& path, int quality);
+// A non-empty `exifBlock` (see exifcopy.h) goes in as the file's EXIF.
+ImageSaveResult SaveJpeg(const QImage& image, const QString& path, int quality, const QByteArray& exifBlock = {});

@@ -1,4 +1,5 @@
 #include "editordialogs.h"
+#include "exifdate.h"
 #include "exiffixture.h"
 #include "imageops.h"
 #include "frmfotka.h"
@@ -168,6 +169,8 @@ private slots:
     void cancelledTextLeavesThePhoto();
     void overlayEndsWithItsPhoto_data();
     void overlayEndsWithItsPhoto();
+    void editedPhotoKeepsItsExif_data();
+    void editedPhotoKeepsItsExif();
     void screenshots();
 
 private:
@@ -991,6 +994,59 @@ void TstEditorTools::cancelledTextLeavesThePhoto()
     QCOMPARE(EditList[0].PhotoPath, photo_);
     QCOMPARE(main_->table()->Line(1).path, photo_);
     QCOMPARE(ReadFileBytes(photo_), original);
+}
+
+void TstEditorTools::editedPhotoKeepsItsExif_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("turns");
+    QTest::newRow("turned") << "rotate" << 1;
+    QTest::newRow("turned all the way round") << "rotate" << 4;
+    QTest::newRow("brightened") << "bc" << 0;
+}
+
+void TstEditorTools::editedPhotoKeepsItsExif()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, turns);
+    exiffixture::CameraFields fields; // orientation 6, 400 x 200, a thumbnail
+    QVERIFY(exiffixture::Write(photo_, exiffixture::Jpeg(QByteArray("Exif\0\0", 6) + exiffixture::CameraBlock(fields),
+                                                         0, Landscape(fields.pixels))));
+    main_->table()->Naroci(photo_, 0, 1, "");
+    editor()->ShowImage(0);
+    if (edit == "rotate") {
+        for (int i = 0; i < turns; ++i)
+            editor()->Command("rotate");
+    } else {
+        editor()->imgXSource = editor()->imgXDest->picture();
+        editor()->BC_B = 40;
+        editor()->ChangeBC();
+        QVERIFY(editor()->HoldFullPicture());
+    }
+    editor()->Command("Vredu");
+    const QString copy = AppPath + "pictures/p1.jpg";
+    QCOMPARE(EditList[0].PhotoPath, copy);
+    const bool turned = turns % 4 != 0;
+    const QSize size = turned ? fields.pixels.transposed() : fields.pixels;
+    QCOMPARE(LoadImageFile(copy).size(), size);
+    // The working copy, which is what the lab receives, keeps the camera's
+    // data, made true of the new picture.
+    QCOMPARE(ExifDateTimeOriginal(copy), QString::fromLatin1(fields.date));
+    const exiffixture::ReadBack r = exiffixture::ReadFields(copy);
+    QCOMPARE(r.orientation, turned ? 1 : fields.orientation);
+    QCOMPARE(QSize(r.width, r.length), size);
+    QCOMPARE(QSize(r.pixelX, r.pixelY), size);
+    // Back on the working copy, the text dialog's Date button finds the date.
+    editor()->show();
+    editor()->ShowImage(0);
+    QCOMPARE(editor()->ImagXpress1, copy);
+    QString text;
+    TextCommand([&text](frmText& d) {
+        d.txtBesedilo->clear();
+        d.RunCommand("Date");
+        text = d.txtBesedilo->text();
+    });
+    QCOMPARE(text, QString("15.07.06 14:03:22"));
 }
 
 void TstEditorTools::overlayEndsWithItsPhoto_data()

@@ -1,3 +1,6 @@
+#include "exifcopy.h"
+#include "exifdate.h"
+#include "exiffixture.h"
 #include "imageops.h"
 #include "testsupport.h"
 
@@ -43,6 +46,10 @@ private slots:
     void fullDiskKeepsEarlierPhoto_data();
     void fullDiskKeepsEarlierPhoto();
     void unreadable();
+    void exifCarriedOver_data();
+    void exifCarriedOver();
+    void exifThatCannotBeCarried_data();
+    void exifThatCannotBeCarried();
 };
 
 void TstImageOps::rotate_data()
@@ -224,6 +231,87 @@ void TstImageOps::unreadable()
     QVERIFY(LoadImageAtSize(path, QSize(10, 10)).isNull());
     QVERIFY(LoadImageFile(dir.filePath("missing.jpg")).isNull());
     QVERIFY(RotateQuarterTurns(QImage(), 1).isNull());
+}
+
+void TstImageOps::exifCarriedOver_data()
+{
+    QTest::addColumn<bool>("motorola");
+    QTest::addColumn<bool>("longPixels");
+    QTest::addColumn<bool>("turned");
+    QTest::newRow("Intel order, turned") << false << true << true;
+    QTest::newRow("Motorola order, turned") << true << true << true;
+    QTest::newRow("Motorola order, short sizes, turned") << true << false << true;
+    QTest::newRow("Intel order, short sizes, not turned") << false << false << false;
+}
+
+void TstImageOps::exifCarriedOver()
+{
+    QFETCH(bool, motorola);
+    QFETCH(bool, longPixels);
+    QFETCH(bool, turned);
+    QTemporaryDir dir;
+    exiffixture::CameraFields fields;
+    fields.motorola = motorola;
+    fields.longPixels = longPixels;
+    const QByteArray block = exiffixture::CameraBlock(fields);
+    const QString original = dir.filePath("camera.jpg");
+    QVERIFY(exiffixture::Write(original, exiffixture::Jpeg(QByteArray("Exif\0\0", 6) + block)));
+    QCOMPARE(ReadExifBlock(original), block);
+
+    QImage edited(20, 40, QImage::Format_RGB32);
+    edited.fill(QColor(10, 200, 90));
+    const QString copy = dir.filePath("copy.jpg");
+    QVERIFY(SaveJpeg(edited, copy, 90, ExifForEditedCopy(ReadExifBlock(original), edited.size(), turned)).ok);
+    QCOMPARE(ExifDateTimeOriginal(copy), QString::fromLatin1(fields.date));
+    const exiffixture::ReadBack r = exiffixture::ReadFields(copy);
+    QVERIFY(r.hasExif);
+    QCOMPARE(r.orientation, turned ? 1 : fields.orientation);
+    QCOMPARE(r.width, 20);
+    QCOMPARE(r.length, 40);
+    QCOMPARE(r.pixelX, 20);
+    QCOMPARE(r.pixelY, 40);
+    // The camera's thumbnail shows the photo as it was: it is not carried.
+    QVERIFY(!r.thumbnail);
+    // Still a JPEG with its JFIF header first, and its picture whole.
+    const QByteArray bytes = ReadFileBytes(copy);
+    QVERIFY(bytes.startsWith(QByteArray("\xFF\xD8\xFF\xE0", 4)));
+    const QImage back = LoadImageFile(copy);
+    QCOMPARE(back.size(), edited.size());
+    QVERIFY(qAbs(qGreen(back.pixel(10, 20)) - 200) < 8);
+}
+
+void TstImageOps::exifThatCannotBeCarried_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<bool>("turned");
+    const QByteArray good = exiffixture::CameraBlock();
+    QByteArray pastTheEnd = good;
+    pastTheEnd[4] = char(0xF0); // IFD 0 beyond the block
+    QTest::newRow("IFD 0 past the end") << pastTheEnd << false;
+    QTest::newRow("cut inside IFD 0") << good.left(40) << false;
+    QByteArray exifPastTheEnd = good;
+    exifPastTheEnd[8 + 2 + 3 * 12 + 8] = char(0xF0); // the EXIF IFD's place
+    QTest::newRow("EXIF IFD past the end") << exifPastTheEnd << false;
+    QByteArray twoOrientations = good;
+    twoOrientations[8 + 2 + 2 * 12 + 4] = 2; // the orientation's count
+    QTest::newRow("orientation of two values, turned") << twoOrientations << true;
+    QTest::newRow("not TIFF") << QByteArray("XX*\0").append(good.mid(4)) << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TstImageOps::exifThatCannotBeCarried()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(bool, turned);
+    QVERIFY(ExifForEditedCopy(block, QSize(20, 40), turned).isEmpty());
+    // The copy is saved without any.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("copy.jpg");
+    QImage edited(20, 40, QImage::Format_RGB32);
+    edited.fill(Qt::gray);
+    QVERIFY(SaveJpeg(edited, copy, 90, ExifForEditedCopy(block, edited.size(), turned)).ok);
+    QVERIFY(!exiffixture::ReadFields(copy).hasExif);
+    QCOMPARE(LoadImageFile(copy).size(), edited.size());
 }
 
 QTEST_GUILESS_MAIN(TstImageOps)
