@@ -1,26 +1,16 @@
 #include "ftpsession.h"
 
 #include "codepage1250.h"
+#include "socketprobe.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QUrl>
 
 #include <cctype>
-#include <cstddef>
 #include <cstring>
 
 #include <curl/curl.h>
-
-#ifdef __linux__
-#include <linux/sockios.h>
-#include <linux/tcp.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -192,11 +182,7 @@ struct FtpCallbacks {
             s->connecting_ = -1;
         if ((long long)fd == s->dataSocket_)
             s->dataSocket_ = -1;
-#ifdef _WIN32
-        return closesocket(fd);
-#else
-        return close(fd);
-#endif
+        return CloseSocket((long long)fd);
     }
 
     // Hands libcurl as many whole 1000-byte blocks as its buffer takes, and
@@ -423,13 +409,9 @@ void FtpSession::tick()
 // acknowledged everything.
 void FtpSession::sampleWindow()
 {
-#ifdef __linux__
-    tcp_info info{};
-    socklen_t len = sizeof info;
-    if (dataSocket_ >= 0 && getsockopt(int(dataSocket_), IPPROTO_TCP, TCP_INFO, &info, &len) == 0
-        && len >= offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd)
-        peerWindow_ = qMax<qint64>(peerWindow_, info.tcpi_snd_wnd);
-#endif
+    const qint64 window = PeerReceiveWindow(dataSocket_);
+    if (window >= 0)
+        peerWindow_ = qMax<qint64>(peerWindow_, window);
 }
 
 // Bytes of the running upload the server has acknowledged: those written
@@ -437,11 +419,9 @@ void FtpSession::sampleWindow()
 qint64 FtpSession::accepted() const
 {
     qint64 done = written_;
-#ifdef __linux__
-    int pending = 0;
-    if (dataSocket_ >= 0 && ioctl(int(dataSocket_), SIOCOUTQ, &pending) == 0 && pending > 0)
+    const qint64 pending = UnacknowledgedBytes(dataSocket_);
+    if (pending > 0)
         done -= pending;
-#endif
     return qBound<qint64>(0, done, uploadSize_ >= 0 ? uploadSize_ : done);
 }
 
@@ -780,7 +760,8 @@ bool FtpSession::upload(const QString& localPath, const QString& remoteName, con
 // from the last byte it accepted.
 bool FtpSession::awaitServer()
 {
-#ifdef __linux__
+    if (!SocketProbesWork())
+        return true; // libcurl waits on its own
     long long control = -1;
     for (long long fd : sockets_) {
         if (fd != dataSocket_) {
@@ -791,22 +772,20 @@ bool FtpSession::awaitServer()
     sampleWindow();
     // The end of the file follows the last byte: the server replies once it
     // has read it, and the reply wakes the wait below at once.
-    if (dataSocket_ >= 0)
-        ::shutdown(int(dataSocket_), SHUT_WR);
+    HalfClose(dataSocket_);
     if (control < 0)
         return true; // libcurl waits on its own
     QElapsedTimer still;
     still.start();
-    int last = -1;
+    qint64 last = -1;
     qint64 acceptedAt = -1;
     qint64 limitMs = 0;
     for (;;) {
         const qint64 dueIn = qBound<qint64>(1, TickMs - (clock_.elapsed() - lastTickMs_), qint64(TickMs));
-        pollfd p{int(control), POLLIN, 0};
-        if (::poll(&p, 1, int(dueIn)) > 0)
+        if (WaitReadable(control, int(dueIn)))
             return true; // the reply (or an error, or the close) is libcurl's to read
-        int pending = 0;
-        if (dataSocket_ >= 0 && ioctl(int(dataSocket_), SIOCOUTQ, &pending) == 0 && pending > 0) {
+        const qint64 pending = UnacknowledgedBytes(dataSocket_);
+        if (pending > 0) {
             // Still moving: no limit but the low-speed rule.
             if (pending != last) {
                 last = pending;
@@ -832,7 +811,4 @@ bool FtpSession::awaitServer()
         if (cancelled_)
             return false;
     }
-#else
-    return true;
-#endif
 }
