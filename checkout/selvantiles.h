@@ -1,14 +1,15 @@
 #pragma once
 // The main window's photo tiles as the upload set asks for them: the
-// rotation step of the first tile showing each photo (field 2 of its tag).
+// rotation step of the first tile showing each photo, with the events and
+// the wait pointer of the application.
 
 #include "uploadset.h"
 
-class frmSelvan;
+class PhotoTiles;
 
 class SelvanTiles : public UploadSetHost {
 public:
-    explicit SelvanTiles(const frmSelvan& window) : window_(window) {}
+    explicit SelvanTiles(const PhotoTiles& window) : window_(window) {}
     ~SelvanTiles() override;
 
     void ProcessEvents() override;
@@ -16,6 +17,6 @@ public:
     QHash<QString, int> TileRotationSteps() override;
 
 private:
-    const frmSelvan& window_;
+    const PhotoTiles& window_;
     bool waitPointer_ = false;
 };

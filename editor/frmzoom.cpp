@@ -292,7 +292,7 @@ bool frmZoom::eventFilter(QObject* watched, QEvent* event)
 
 frmZoom* ZoomWindow() { return Instance(); }
 
-void ShowZoom(frmSelvan&, const QString& path)
+void ShowZoom(QWidget&, const QString& path)
 {
     if (!Instance()) {
         Instance() = new frmZoom;

@@ -2,24 +2,14 @@
 
 #include "editorhost.h"
 #include "frmfotka.h"
-#include "frmselvan.h"
 #include "globals.h"
-#include "helpers.h"
-#include "tilette.h"
+#include "phototiles.h"
 
 OrderTable& SelvanEditorHost::orderTable() { return *main_.table(); }
 
 void SelvanEditorHost::ShowPic(const QString& myFileName, int thumbIndex) { main_.ReloadTile(myFileName, thumbIndex); }
 
-void SelvanEditorHost::TickTile(int thumbIndex)
-{
-    Tilette* tile = thumbIndex > 0 ? main_.thumbnail(thumbIndex) : nullptr;
-    if (!tile)
-        return;
-    main_.picFormatMoveClick = true;
-    tile->setChkValue(1);
-    main_.picFormatMoveClick = false;
-}
+void SelvanEditorHost::TickTile(int thumbIndex) { main_.TickTileWithoutLine(thumbIndex); }
 
 namespace {
 int EditPosition(int tileIndex)
@@ -31,13 +21,13 @@ int EditPosition(int tileIndex)
 }
 } // namespace
 
-void OpenPhotoEditor(frmSelvan& main, int tileIndex)
+void OpenPhotoEditor(PhotoTiles& main, int tileIndex)
 {
     int position = EditPosition(tileIndex);
     if (position < 0) {
         EditList.clear();
-        for (int index : main.photoTileIndexes())
-            EditList.append(EditItem{GetField(main.ThumbTag(index), QStringLiteral("|"), 1), index});
+        for (const TilePhoto& photo : main.tilePhotos())
+            EditList.append(EditItem{photo.path, photo.index});
         position = EditPosition(tileIndex);
     }
     if (position < 0)

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-class frmSelvan;
+class QWidget;
 
 // Shows `path` in the zoom window, loading the window when it is not open.
-void ShowZoom(frmSelvan& main, const QString& path);
+void ShowZoom(QWidget& main, const QString& path);

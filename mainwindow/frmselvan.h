@@ -10,6 +10,7 @@
 #include "formatpanel.h"
 #include "ordergrid.h"
 #include "ordertable.h"
+#include "phototiles.h"
 #include "selvancommands.h"
 
 #include <QHash>
@@ -31,7 +32,11 @@ class Tilette;
 // The photo path a tile's tag carries ("path|rotation|").
 QString PathOfTag(const QString& tag);
 
-class frmSelvan : public QWidget, public OrderHost, public OrderGridHost, public FormatPanelHost {
+class frmSelvan : public QWidget,
+                  public OrderHost,
+                  public OrderGridHost,
+                  public FormatPanelHost,
+                  public PhotoTiles {
     Q_OBJECT
 public:
     // Runs the window's load: size 800 x 600, controls, theme colour,
@@ -79,7 +84,7 @@ public:
     // Size of the picture area the thumbnails are rendered for.
     QSize ThumbBox() const { return thumbBox_; }
 
-    OrderTable* table() const { return table_; }
+    OrderTable* table() const override { return table_; }
     OrderGrid* grid() const { return flgNarocilo_; }
     FormatPanel* formatPanel() const { return picFormat_; }
     // Tile by index (0 is the hidden template); null when none has it.
@@ -113,10 +118,11 @@ public:
     // first, since the drawn buttons never take the focus from the editor.
     void commitPendingEdit() override;
 
-    // Photo editor
-    // Tile `thumbIndex` shows `myFileName` from now on: picture, caption and
-    // tag. False, with the tile unchanged, when the file cannot be read.
-    bool ReloadTile(const QString& myFileName, int thumbIndex);
+    // PhotoTiles, for the editor and the checkout
+    QList<TilePhoto> tilePhotos() const override;
+    bool ReloadTile(const QString& myFileName, int thumbIndex) override;
+    void TickTileWithoutLine(int thumbIndex) override;
+    QHash<QString, int> TileRotationSteps() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
