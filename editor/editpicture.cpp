@@ -3,21 +3,34 @@
 #include "imagecontrol.h"
 #include "imageops.h"
 
+#include <atomic>
 #include <utility>
 
 void SparePixels::give(QImage image)
 {
     // Only a picture nobody else holds can be written over.
-    if (image.isDetached())
-        spare_ = std::move(image);
+    if (!image.isDetached())
+        return;
+    std::lock_guard<std::mutex> guard(lock_);
+    spare_ = std::move(image);
 }
 
 QImage SparePixels::take(QSize size, QImage::Format format)
 {
+    std::lock_guard<std::mutex> guard(lock_);
     if (spare_.size() != size || spare_.format() != format)
         return {};
     return std::exchange(spare_, QImage());
 }
+
+namespace {
+QImage ScaledTo(const QImage& full, QSize wanted)
+{
+    if (full.isNull())
+        return {};
+    return full.size() == wanted ? full : full.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+} // namespace
 
 struct EditPicture::Node {
     ~Node()
@@ -26,20 +39,29 @@ struct EditPicture::Node {
             spares->give(std::move(full));
     }
 
+    // Set once, before the node is shared.
     QSize size;
     QString path;                  // the photo file, for a picture from a file
-    std::shared_ptr<Node> parent;  // for a step; dropped once the full pixels are made
-    FullStep fullStep;
     bool turnsSides = false;
+    bool byNeighbours = false;
     std::shared_ptr<SparePixels> spares;
 
-    bool made = false;
+    // The full-size pixels, made under `lock` by whichever thread asks first;
+    // `full` never changes once `made` is set.
+    std::mutex lock;
+    std::shared_ptr<Node> parent;  // for a step; dropped once the full pixels are made
+    FullStep fullStep;
+    std::atomic<bool> made{false};
     QImage full;
+
+    // The view, on the UI thread only.
     QSize viewSize;
     QImage viewImage;
+    bool viewExact = false;
 
     const QImage& Full()
     {
+        std::lock_guard<std::mutex> guard(lock);
         if (made)
             return full;
         if (parent) {
@@ -64,18 +86,27 @@ struct EditPicture::Node {
         if (viewSize == wanted)
             return viewImage;
         QImage image;
+        bool exact = true;
+        std::shared_ptr<Node> up;
+        FullStep step;
+        if (!made) {
+            // Waits only while a helper thread makes this node's pixels.
+            std::lock_guard<std::mutex> guard(lock);
+            up = parent;
+            step = fullStep;
+        }
         if (made) {
-            if (!full.isNull())
-                image = full.size() == wanted ? full
-                                              : full.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        } else if (parent) {
-            const QImage in = parent->View(turnsSides ? wanted.transposed() : wanted);
-            image = in.isNull() ? QImage() : fullStep(in, QImage());
+            image = ScaledTo(full, wanted);
+        } else if (up) {
+            const QImage in = up->View(turnsSides ? wanted.transposed() : wanted);
+            image = in.isNull() ? QImage() : step(in, QImage());
+            exact = up->viewExact && !byNeighbours;
         } else if (!path.isEmpty()) {
             image = LoadImageAtSize(path, wanted);
         }
         viewSize = wanted;
         viewImage = image;
+        viewExact = exact;
         return image;
     }
 };
@@ -86,8 +117,8 @@ EditPicture::EditPicture(const QImage& image)
         return;
     node_ = std::make_shared<Node>();
     node_->size = image.size();
-    node_->made = true;
     node_->full = image;
+    node_->made = true;
 }
 
 EditPicture EditPicture::FromFile(const QString& path, std::shared_ptr<SparePixels> spares)
@@ -103,7 +134,7 @@ EditPicture EditPicture::FromFile(const QString& path, std::shared_ptr<SparePixe
     return p;
 }
 
-EditPicture EditPicture::then(FullStep full, bool turnsSides) const
+EditPicture EditPicture::then(FullStep full, bool turnsSides, bool byNeighbours) const
 {
     if (!node_)
         return {};
@@ -113,6 +144,7 @@ EditPicture EditPicture::then(FullStep full, bool turnsSides) const
     p.node_->parent = node_;
     p.node_->fullStep = std::move(full);
     p.node_->turnsSides = turnsSides;
+    p.node_->byNeighbours = byNeighbours;
     p.node_->spares = node_->spares;
     return p;
 }
@@ -123,14 +155,44 @@ QImage EditPicture::image() const { return node_ ? node_->Full() : QImage(); }
 
 QImage EditPicture::view(QSize size) const { return node_ ? node_->View(size) : QImage(); }
 
+bool EditPicture::viewIsExact() const { return !node_ || node_->viewExact || node_->viewSize.isEmpty(); }
+
+EditPicture::ExactViewJob EditPicture::exactViewJob(QSize size) const
+{
+    const std::weak_ptr<Node> weak = node_;
+    ExactViewJob job;
+    job.make = [weak, size]() -> QImage {
+        const std::shared_ptr<Node> node = weak.lock();
+        return node ? ScaledTo(node->Full(), size) : QImage();
+    };
+    job.store = [weak, size](const QImage& image) {
+        const std::shared_ptr<Node> node = weak.lock();
+        if (!node || image.isNull() || image.size() != size)
+            return false;
+        node->viewSize = size;
+        node->viewImage = image;
+        node->viewExact = true;
+        return true;
+    };
+    return job;
+}
+
 bool EditPicture::isMade() const { return node_ && node_->made; }
 
 bool EditPicture::decodeSource() const
 {
     if (!node_)
         return false;
-    Node* n = node_.get();
-    while (!n->made && n->parent)
-        n = n->parent.get();
+    std::shared_ptr<Node> n = node_;
+    for (;;) {
+        std::shared_ptr<Node> up;
+        {
+            std::lock_guard<std::mutex> guard(n->lock);
+            if (n->made || !n->parent)
+                break;
+            up = n->parent;
+        }
+        n = std::move(up);
+    }
     return !n->Full().isNull();
 }

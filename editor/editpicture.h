@@ -7,8 +7,14 @@
 // at once; the full-size result is made from the picture as it was, with
 // each step applied once, when OK, the write-back or a drawing needs it.
 //
+// A step that looks at neighbouring pixels (sharpen, soften) does not look
+// the same on view-sized pixels as on the photo's: its view-sized rendering
+// is only a first look, and the exact view (the full-size result scaled to
+// the view) is made by a helper thread (exactViewJob) and stored.
+//
 // Copies share their state: what one copy has made, every copy has. Only
-// the UI thread uses a picture.
+// the UI thread uses a picture, except for image() and the work of an
+// exact view job, which any thread may run.
 
 #include <QImage>
 #include <QSize>
@@ -16,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 // A spare full-size picture handed from a picture no longer needed to the
 // next full-size step, so a step does not ask for fresh memory each time.
@@ -26,6 +33,7 @@ public:
     QImage take(QSize size, QImage::Format format);
 
 private:
+    std::mutex lock_;
     QImage spare_;
 };
 
@@ -43,8 +51,9 @@ public:
     static EditPicture FromFile(const QString& path, std::shared_ptr<SparePixels> spares = {});
 
     // This picture with one more step. `turnsSides` when the step swaps
-    // width and height.
-    EditPicture then(FullStep full, bool turnsSides = false) const;
+    // width and height; `byNeighbours` when it looks at neighbouring pixels,
+    // so that its view-sized rendering is only a first look.
+    EditPicture then(FullStep full, bool turnsSides = false, bool byNeighbours = false) const;
 
     bool isNull() const { return !node_; }
     QSize size() const;
@@ -53,6 +62,19 @@ public:
     QImage image() const;
     // The picture at `size` (any proportions), made on first use for that size.
     QImage view(QSize size) const;
+    // The last view() is what the full-size pixels look like at that size:
+    // made from them, or from the photo file and steps that work pixel by
+    // pixel alone.
+    bool viewIsExact() const;
+    // The exact view at `size` in two halves: `make` may run on any thread
+    // (it makes the full-size pixels and scales them), `store` runs on the
+    // UI thread with make's result and keeps it as this picture's view (true
+    // when kept). Both do nothing once every copy of the picture has gone.
+    struct ExactViewJob {
+        std::function<QImage()> make;
+        std::function<bool(const QImage&)> store;
+    };
+    ExactViewJob exactViewJob(QSize size) const;
     // The full-size pixels exist already.
     bool isMade() const;
     // Decodes the photo file this picture comes from, unless that is done

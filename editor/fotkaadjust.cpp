@@ -26,8 +26,11 @@ void frmFotka::ChangeBC()
 
 // The second slider softens rather than changing the contrast: a contrast
 // change of 1 ... 10 would be all but invisible under a "soften" label.
+// A 3 x 3 filter on view-sized pixels reaches much further in the photo
+// than on the photo's own: the view shows the full-size result once made.
 void frmFotka::ChangeSS()
 {
     const int sharpen = SS_SH, soften = SS_SO;
-    ApplyAdjustment([=](const QImage& in, QImage spare) { return SharpenSoften(in, sharpen, soften, std::move(spare)); });
+    ApplyAdjustment([=](const QImage& in, QImage spare) { return SharpenSoften(in, sharpen, soften, std::move(spare)); },
+                    true);
 }

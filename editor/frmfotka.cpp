@@ -439,12 +439,12 @@ bool frmFotka::HoldFullPicture()
     return false;
 }
 
-void frmFotka::ApplyAdjustment(EditPicture::FullStep full)
+void frmFotka::ApplyAdjustment(EditPicture::FullStep full, bool byNeighbours)
 {
     imgXDest->setAutoRedraw(false);
     imgXDest->setPicture(imgXSource);
     if (full)
-        imgXDest->setPicture(imgXSource.then(std::move(full)));
+        imgXDest->setPicture(imgXSource.then(std::move(full), false, byNeighbours));
     QCoreApplication::processEvents();
     imgXDest->setAutoRedraw(true);
     Modified_ = true;

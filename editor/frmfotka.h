@@ -73,8 +73,10 @@ public:
     // adjustment runs on it, pending events run, redraw on, Modified set.
     // The view shows `full` applied to the snapshot's view-sized picture; the
     // full-size result is made from the snapshot's when it is needed. No step
-    // leaves the snapshot as it is.
-    void ApplyAdjustment(EditPicture::FullStep full);
+    // leaves the snapshot as it is. `byNeighbours` for a step that looks at
+    // neighbouring pixels: the view then shows its full-size result scaled
+    // as soon as a helper thread has made it.
+    void ApplyAdjustment(EditPicture::FullStep full, bool byNeighbours = false);
     // The same, with a step that takes no spare picture.
     void ApplyAdjustment(const std::function<QImage(const QImage&)>& adjust);
 

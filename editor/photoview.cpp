@@ -1,8 +1,26 @@
 #include "photoview.h"
 
+#include <QFutureWatcher>
 #include <QPainter>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <memory>
+
+namespace {
+// One helper thread: exact views are made one after another, and the work
+// for a picture that nobody holds any more is skipped.
+QThreadPool& ExactViewPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+} // namespace
 
 PhotoView::PhotoView(QWidget* parent) : QWidget(parent)
 {
@@ -14,6 +32,8 @@ PhotoView::PhotoView(QWidget* parent) : QWidget(parent)
 void PhotoView::setPicture(const EditPicture& picture)
 {
     picture_ = picture;
+    if (!picture_.sameAs(exactPending_))
+        exactPending_ = EditPicture();
     if (autoRedraw_)
         rescale();
 }
@@ -91,9 +111,35 @@ void PhotoView::rescale()
         const float z = zoomFactor();
         const QSize size(std::max(1, int(photo.width() * z + 0.5f)), std::max(1, int(photo.height() * z + 0.5f)));
         shownImage_ = picture_.view(size);
+        if (!picture_.viewIsExact() && !picture_.sameAs(exactPending_))
+            startExactView(size);
     }
     shown_ = QPixmap::fromImage(shownImage_);
     update();
+}
+
+void PhotoView::startExactView(QSize size)
+{
+    const EditPicture::ExactViewJob job = picture_.exactViewJob(size);
+    exactPending_ = picture_;
+    const quint64 number = ++exactJob_;
+    auto promise = std::make_shared<QPromise<QImage>>();
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, number, store = job.store] {
+        watcher->deleteLater();
+        if (number == exactJob_)
+            exactPending_ = EditPicture();
+        const QImage made = watcher->future().resultCount() > 0 ? watcher->result() : QImage();
+        if (store(made) && autoRedraw_)
+            rescale();
+    });
+    watcher->setFuture(promise->future());
+    // No widget and no global on the helper thread: only the picture's own work.
+    ExactViewPool().start([promise, make = job.make] {
+        promise->start();
+        promise->addResult(make());
+        promise->finish();
+    });
 }
 
 void PhotoView::resizeEvent(QResizeEvent* event)

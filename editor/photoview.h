@@ -6,7 +6,8 @@
 // the picture held here; dialogs read and replace it through image() and
 // setImage(), or picture() and setPicture(), which leave the full-size
 // pixels unmade until someone asks for them: the view draws a view-sized
-// rendering.
+// rendering. Where that is only a first look (a sharpen or soften step), a
+// helper thread makes the exact view and the view shows it once it is there.
 
 #include "cropmath.h"
 #include "editpicture.h"
@@ -30,6 +31,9 @@ public:
     void setPicture(const EditPicture& picture);
     // What the screen shows of the picture, at its shown size.
     QImage shownImage() const { return shownImage_; }
+    // The screen shows the picture as its full-size pixels look scaled to
+    // the view; false while the helper thread is still making that.
+    bool showsExactView() const { return picture_.viewIsExact(); }
     void setAutoRedraw(bool on);
 
     // View pixels per photo pixel: the largest factor that shows the whole
@@ -62,8 +66,12 @@ protected:
 
 private:
     void rescale();
+    void startExactView(QSize size);
 
     EditPicture picture_;
+    // The picture whose exact view is being made, and that job's number.
+    EditPicture exactPending_;
+    quint64 exactJob_ = 0;
     QImage shownImage_;
     QPixmap shown_;
     bool autoRedraw_ = true;

@@ -511,26 +511,30 @@ void TstEditorTools::stepWorksOnTheViewSizedPicture()
             editor()->ChangeSS();
             expected = [=](const QImage& i) { return SoftenImage(SharpenImage(i, sharpen), soften); };
         }
-        // Shown at once from the view-sized picture; nothing full-size made yet.
-        QVERIFY(!view->picture().isMade());
-        QVERIFY(!editor()->imgXSource.isMade());
+        // Shown at once from the view-sized picture; nothing full-size made
+        // yet (a neighbourhood step has a helper thread make it meanwhile).
+        const bool byNeighbours = kind == "sharpen" || kind == "soften";
+        if (!byNeighbours) {
+            QVERIFY(!view->picture().isMade());
+            QVERIFY(!editor()->imgXSource.isMade());
+        }
         QCOMPARE(view->shownImage().size(), shown);
         QVERIFY(view->shownImage() != plainShown);
     }
     QVERIFY(editor()->Modified());
+    // What the view shows once the step has settled is what OK keeps.
+    QTRY_VERIFY(view->showsExactView());
+    const QImage settled = view->shownImage();
     // What OK and the write-back keep: the photo as it was, adjusted once.
     const QImage original = LoadImageFile(big);
     const QImage full = view->image();
     QCOMPARE(full, expected(original));
-    // The view showed the same kind of picture.
     const QImage fullShown = full.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (kind == "sharpen")
-        QVERIFY(Edges(view->shownImage()) > Edges(plainShown) * 1.2);
-    else if (kind == "soften")
-        QVERIFY(Edges(view->shownImage()) < Edges(plainShown) * 0.8);
-    else
-        QVERIFY2(CompareChannels(view->shownImage(), fullShown).mean < 3,
-                 qPrintable(QString::number(CompareChannels(view->shownImage(), fullShown).mean)));
+    const double edges = Edges(settled), kept = Edges(fullShown);
+    if (kind == "sharpen" || kind == "soften")
+        QVERIFY2(std::abs(edges - kept) <= kept * 0.03, qPrintable(QString("shown %1, kept %2").arg(edges).arg(kept)));
+    QVERIFY2(CompareChannels(settled, fullShown).mean < 3,
+             qPrintable(QString::number(CompareChannels(settled, fullShown).mean)));
     // Undo returns to the snapshot, view and full size alike.
     editor()->Command("undo");
     QCOMPARE(view->shownImage(), plainShown);
