@@ -23,7 +23,20 @@ bool IsLabSettings(const QByteArray& bytes)
 {
     const IniFile ini = IniFile::fromBytes(bytes);
     const std::optional<QString> count = ini.value(QStringLiteral("PriceList"), QStringLiteral("FormatCount"));
-    return count && wholeNumber<int16_t>(*count) >= 1;
+    if (!count)
+        return false;
+    const int16_t formats = wholeNumber<int16_t>(*count);
+    if (formats < 1)
+        return false;
+    // A reply cut off after the count, or inside a format, would load as
+    // nameless formats at 0.00: every promised format must be whole.
+    for (int n = 1; n <= formats; ++n) {
+        const QString section = QStringLiteral("Format_") + QString::number(n);
+        for (const char* key : {"Label", "Price", "SizeX", "SizeY"})
+            if (ini.text(section, QLatin1String(key)).isEmpty())
+                return false;
+    }
+    return true;
 }
 
 void LoadLabSettings()

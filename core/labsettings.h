@@ -8,7 +8,9 @@
 #include <QString>
 
 // True when `bytes` are lab settings: a [PriceList] section whose
-// FormatCount is at least 1. Nothing else may replace the last good file.
+// FormatCount is at least 1, and for each of those formats a section
+// Format_N with a non-empty Label, Price, SizeX and SizeY. Nothing else may
+// replace the last good file.
 bool IsLabSettings(const QByteArray& bytes);
 
 // Reads the whole file into the lab globals and rebuilds Formats. A missing

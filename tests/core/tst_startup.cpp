@@ -96,6 +96,27 @@ void TstStartUp::refreshFails_data()
                                           << QByteArray("[Lumora]\r\nVersion=6.1\r\n[PriceList]\r\nCurrency=EU");
     QTest::newRow("count not a number") << QStringList() << false
                                         << QByteArray("[PriceList]\r\nFormatCount=many\r\n");
+    // Cut-off replies: the count promises formats whose sections or fields are not all there.
+    const QByteArray head = "[Lumora]\r\nVersion=6.1\r\n[PriceList]\r\nCurrency=EUR\r\nFormatCount=5";
+    auto format = [](int n, const char* label) {
+        return QByteArray("\r\n\r\n[Format_") + QByteArray::number(n) + "]\r\nLabel=" + label
+            + "\r\nPrice=0,29\r\nResolution=1063x1535\r\nSizeX=9\r\nSizeY=13";
+    };
+    QTest::newRow("cut after the count") << QStringList() << false << head;
+    QTest::newRow("cut inside a format") << QStringList() << false
+                                         << head + format(1, "9x13") + format(2, "10x15")
+                                                + "\r\n\r\n[Format_3]\r\nLabel=13x18\r\nPri";
+    QTest::newRow("last format missing") << QStringList() << false
+                                         << head + format(1, "a") + format(2, "b") + format(3, "c") + format(4, "d");
+    QTest::newRow("format without a price") << QStringList() << false
+                                            << QByteArray("[PriceList]\r\nFormatCount=1\r\n[Format_1]\r\nLabel=9x13\r\n"
+                                                          "SizeX=9\r\nSizeY=13\r\n");
+    QTest::newRow("format without its size") << QStringList() << false
+                                             << QByteArray("[PriceList]\r\nFormatCount=1\r\n[Format_1]\r\nLabel=9x13\r\n"
+                                                           "Price=0,29\r\nSizeX=9\r\n");
+    QTest::newRow("nameless format") << QStringList() << false
+                                     << QByteArray("[PriceList]\r\nFormatCount=1\r\n[Format_1]\r\nLabel=\r\n"
+                                                   "Price=0,29\r\nSizeX=9\r\nSizeY=13\r\n");
 }
 
 void TstStartUp::refreshFails()
