@@ -205,8 +205,7 @@ void frmCenik::RunCommand(const QString& word)
     if (word == QLatin1String("Zapri")) {
         close();
     } else if (word == QLatin1String("Osvezi")) {
-        // Neither the banner nor the open order is touched: order lines keep
-        // the prices they were given.
+        // The banner keeps its text; the main window follows the reload itself.
         RefreshLabSettings(true);
         QCoreApplication::processEvents();
         FillPriceList();

@@ -87,6 +87,13 @@ void LoadLabSettings()
         f.SizeY = wholeNumber<int32_t>(get(section, "SizeY"));
         Formats.append(f);
     }
+    emit LabSettingsLoaded().reloaded();
+}
+
+LabSettingsNotice& LabSettingsLoaded()
+{
+    static LabSettingsNotice notice;
+    return notice;
 }
 
 QString UnscrambleCredential(const QString& text)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QObject>
 #include <QString>
 
 // True when `bytes` are lab settings: a [PriceList] section whose
@@ -13,9 +14,20 @@
 // replace the last good file.
 bool IsLabSettings(const QByteArray& bytes);
 
-// Reads the whole file into the lab globals and rebuilds Formats. A missing
-// file shows message 1015 and ends the program (throws ProgramEnd).
+// Reads the whole file into the lab globals and rebuilds Formats, then
+// tells LabSettingsNotice. A missing file shows message 1015 and ends the
+// program (throws ProgramEnd).
 void LoadLabSettings();
+
+// Tells windows that show formats or prices that LoadLabSettings replaced
+// them, whoever started the reload (start-up, the send command, the price
+// list's refresh).
+class LabSettingsNotice : public QObject {
+    Q_OBJECT
+signals:
+    void reloaded();
+};
+LabSettingsNotice& LabSettingsLoaded();
 
 // The stored form of the FTP user and password, as the lab's server writes
 // it, works on the Windows-1250 bytes of the text:

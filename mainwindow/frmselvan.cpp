@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "helpers.h"
 #include "imagecontrol.h"
+#include "labsettings.h"
 #include "loadres.h"
 #include "messages.h"
 #include "numbers.h"
@@ -178,6 +179,8 @@ void frmSelvan::Form_Load()
     }
     CreateControls();
     picFormat_->move(FormatBarLeft, FormatBarTop);
+    // Whoever reloads the lab settings, the bar, markers and prices follow at once.
+    connect(&LabSettingsLoaded(), &LabSettingsNotice::reloaded, this, [this] { LabSettingsReloaded(); });
 
     // From here on a failing step is skipped.
     LoadBanner();

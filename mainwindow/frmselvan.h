@@ -54,9 +54,9 @@ public:
     // Lays the photo tiles out three to a row and sets the scroll bar.
     void ArrangeThumbnails();
     void DeselectAll();
-    // After the lab settings were loaded again: the bar and its markers
-    // follow the new formats and the order is re-priced (message 1057 when
-    // a line changed). True when the order changed.
+    // After the lab settings were loaded again (every LoadLabSettings calls
+    // it): the bar and its markers follow the new formats and the order is
+    // re-priced (message 1057 when a line changed). True when the order changed.
     bool LabSettingsReloaded();
 
     // A new tile from the template showing the photo's thumbnail; null (and

@@ -328,10 +328,9 @@ void frmSelvan::SendOrder()
         LabIniRefreshed = true;
         WriteIniValue(QStringLiteral("General"), QStringLiteral("RefreshDate"), RefreshDateText(seams().now().date()),
                       ConfigIniPath);
+        // The reload re-prices the order (message 1057 when a line changed)
+        // and lets the format bar follow the new formats.
         LoadLabSettings();
-        // Re-prices the order (message 1057 when a line changed) and lets
-        // the format bar follow the new formats.
-        LabSettingsReloaded();
         // Lines of formats the lab no longer offers are gone: an order left
         // empty is not sent.
         if (!TotalAboveZero())

@@ -1,14 +1,18 @@
 #include "checkoutsteps.h"
 #include "frmcenik.h"
+#include "frmselvan.h"
 
+#include "formatpanel.h"
 #include "globals.h"
 #include "loadres.h"
 #include "locallab.h"
 #include "marquee.h"
 #include "ordertable.h"
 #include "testsupport.h"
+#include "tilette.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -264,7 +268,8 @@ private slots:
     }
 
     // A refresh refills the list from the lab (or from the file on disk when
-    // the download fails); the banner and the open order keep what they had.
+    // the download fails); the banner keeps what it had, and an order table
+    // that no window shows is left alone.
     void refresh_data()
     {
         QTest::addColumn<bool>("reachable");
@@ -315,6 +320,50 @@ private slots:
         QVERIFY(PriceListDiscount != QLatin1String("Opening discount"));
         QCOMPARE((QStringList{table.TextMatrix(1, ColUnitPrice), table.TextMatrix(2, ColUnitPrice)}), pricesBefore);
         QCOMPARE(table.TotalCaptionText(), totalBefore);
+    }
+
+    // The main window follows a refresh at once: its format bar, the markers
+    // of the selected photo and the prices of its order.
+    void refreshReachesTheMainWindow()
+    {
+        LocalLab lab({QStringLiteral("--no-pictures")});
+        QVERIFY(lab.isRunning());
+        ServiceBaseAddress = lab.baseAddress();
+        WarnLowResolution = false;
+        Formats = {FormatInfo{QStringLiteral("10x15"), 1.0f, QString(), 10, 15},
+                   FormatInfo{QStringLiteral("99x99"), 5.0f, QString(), 99, 99}};
+        const QString photo = app_->file(QStringLiteral("a.jpg"));
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(photo));
+
+        frmSelvan main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(main.AddPhotoTile(photo));
+        const int tile = main.photoTileIndexes().first();
+        QVERIFY(main.table()->Naroci(photo, 0));
+        QVERIFY(main.table()->Naroci(photo, 1));
+        main.SelectTile(tile);
+        FormatPanel* bar = main.formatPanel();
+        QCOMPARE(bar->markerCount(), 2);
+        QVERIFY(bar->marker(0)->isVisible());
+
+        frmCenik w(&main);
+        w.show();
+        w.RunCommand(QStringLiteral("Osvezi"));
+
+        // The lab's five formats; 99x99 is gone, 10x15 is now the second at 0.35.
+        QCOMPARE(Formats.size(), 5);
+        QCOMPARE(bar->markerCount(), 5);
+        QVERIFY(!bar->marker(0)->isVisible());
+        QVERIFY(bar->marker(1)->isVisible());
+        QCOMPARE(main.table()->LineCount(), 1);
+        QCOMPARE(main.table()->Line(1).format, QStringLiteral("10x15"));
+        QCOMPARE(main.table()->Line(1).unitPrice, MoneyText(0.35f));
+        // The removed line and the new price are announced, each once.
+        QCOMPARE(seams_->messages.size(), 2);
+        QCOMPARE(seams_->messages[1].text, ResText(1057));
     }
 };
 
