@@ -1,6 +1,7 @@
 #include "ordercontainer.h"
 
 #include "codepage1250.h"
+#include "filecopy.h"
 #include "loadres.h"
 #include "paths.h"
 #include "safefile.h"
@@ -27,6 +28,7 @@ constexpr Failure SubscriptOutOfRange{9, "Subscript out of range"};
 constexpr Failure BadFileName{52, "Bad file name or number"};
 constexpr Failure FileNotFound{53, "File not found"};
 constexpr Failure FileAlreadyExists{58, "File already exists"};
+constexpr Failure DiskFull{61, "Disk full"};
 constexpr Failure InputPastEnd{62, "Input past end of file"};
 constexpr Failure PathFileAccess{75, "Path/File access error"};
 constexpr Failure PathNotFound{76, "Path not found"};
@@ -220,7 +222,7 @@ UnpackResult ReadContainer(const QString& containerPath, const QString& targetFo
 {
     UnpackResult r;
     QFile in(containerPath);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return Fail(r, QFileInfo::exists(containerPath) ? PathFileAccess : FileNotFound);
     const qint64 length = in.size();
     const QByteArray header = in.read(ContainerHeaderSize);
@@ -292,15 +294,33 @@ UnpackResult ReadContainer(const QString& containerPath, const QString& targetFo
     CopyCount copied{progress};
     for (const Entry& entry : entries)
         copied.total += entry.size;
+    // A half-restored order is no order: a failure takes back every file
+    // this unpacking wrote.
+    auto failWhole = [&r, &folder](Failure f) {
+        for (const QString& name : std::as_const(r.written))
+            QFile::remove(folder + name);
+        r.written.clear();
+        return Fail(r, f);
+    };
+    QByteArray buffer; // one for all entries, where the kernel cannot copy
     for (const Entry& entry : entries) {
         QFile out(folder + entry.name);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return Fail(r, QFileInfo(folder).isDir() ? PathFileAccess : PathNotFound);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            return failWhole(QFileInfo(folder).isDir() ? PathFileAccess : PathNotFound);
         r.written.append(entry.name);
-        if (entry.size > 0 && (!in.seek(entry.offset) || !CopyBytes(in, out, entry.size, copied)))
-            return Fail(r, out.error() != QFileDevice::NoError ? PathFileAccess : InputPastEnd);
-        if (!out.flush())
-            return Fail(r, PathFileAccess);
+        if (entry.size > 0) {
+            switch (CopyFileRange(in, entry.offset, entry.size, out, buffer, nullptr,
+                                  [&copied](qint64 n) { copied.add(n); })) {
+            case RangeCopy::Copied: break;
+            case RangeCopy::SourceEnded: return failWhole(InputPastEnd);
+            case RangeCopy::NoSpace: return failWhole(DiskFull);
+            case RangeCopy::ReadFailed:
+            case RangeCopy::WriteFailed: return failWhole(PathFileAccess);
+            }
+        }
+        out.close();
+        if (out.error() != QFileDevice::NoError)
+            return failWhole(PathFileAccess);
     }
     return r;
 }

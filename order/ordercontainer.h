@@ -60,7 +60,7 @@ struct UnpackResult {
     Status status = Ok;
     int errorNumber = 0;     // Failed: the failure's number
     QString errorText;       // Failed: its description
-    QStringList written;     // names restored into the target folder, in order
+    QStringList written;     // Ok: names restored into the target folder, in order
     // The text the reader shows: empty for Ok.
     QString message() const;
 };
@@ -72,7 +72,9 @@ struct UnpackResult {
 // plain file name, two entries of the same name) or one the writer could
 // not have made (more than MaxContainerEntries entries, data that overlaps
 // the directory or an earlier entry's data), both as a wrong format. A read or write failure
-// ends the unpacking; files restored before it stay.
+// ends the unpacking and removes every file it restored, so no cut file is
+// left to pass for a whole one; a target that cannot grow (a full disk)
+// is failure 61, "Disk full". Entries are copied by the kernel where it can.
 UnpackResult ReadContainer(const QString& containerPath, const QString& targetFolder,
                            const ContainerProgress& progress = {});
 

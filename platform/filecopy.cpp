@@ -122,3 +122,119 @@ bool CopyFileFast(const QString& from, const QString& to, QString* error, const 
         out.remove();
     return ok;
 }
+
+namespace {
+constexpr qint64 RangeBuffer = 4 << 20;
+
+#ifdef __linux__
+RangeCopy WriteErrorKind(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG ? RangeCopy::NoSpace : RangeCopy::WriteFailed;
+}
+
+bool WriteAll(int to, const char* data, qint64 size, RangeCopy* status, QString* error)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(to, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // A write that takes nothing and names no error found no room.
+            *status = n < 0 ? WriteErrorKind(errno) : RangeCopy::NoSpace;
+            *error = qt_error_string(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+#endif
+} // namespace
+
+RangeCopy CopyFileRange(QFile& from, qint64 offset, qint64 size, QFile& to, QByteArray& buffer, QString* error,
+                        const std::function<void(qint64)>& copied)
+{
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    error->clear();
+    auto tell = [&copied](qint64 n) {
+        if (copied)
+            copied(n);
+    };
+#ifdef __linux__
+    const int in = from.handle();
+    const int out = to.handle();
+    loff_t position = offset;
+    qint64 left = size;
+    bool kernel = true;
+    while (left > 0 && kernel) {
+        const ssize_t n = copy_file_range(in, &position, out, nullptr, size_t(qMin(Piece, left)), 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (left == size && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                kernel = false; // the kernel cannot copy between these two: by hand below
+                break;
+            }
+            const int e = errno;
+            *error = qt_error_string(e);
+            // The error may be the source's; a copy that never got going on a
+            // readable source was refused by the target.
+            return e == EIO || e == EBADF ? RangeCopy::ReadFailed : WriteErrorKind(e);
+        }
+        if (n == 0)
+            return RangeCopy::SourceEnded;
+        left -= n;
+        tell(n);
+    }
+    if (left == 0)
+        return RangeCopy::Copied;
+    if (buffer.isEmpty())
+        buffer.resize(RangeBuffer);
+    while (left > 0) {
+        const ssize_t n = pread(in, buffer.data(), size_t(qMin<qint64>(buffer.size(), left)), position);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *error = qt_error_string(errno);
+            return RangeCopy::ReadFailed;
+        }
+        if (n == 0)
+            return RangeCopy::SourceEnded;
+        RangeCopy status = RangeCopy::Copied;
+        if (!WriteAll(out, buffer.constData(), n, &status, error))
+            return status;
+        position += n;
+        left -= n;
+        tell(n);
+    }
+    return RangeCopy::Copied;
+#else
+    if (buffer.isEmpty())
+        buffer.resize(RangeBuffer);
+    if (!from.seek(offset)) {
+        *error = from.errorString();
+        return RangeCopy::ReadFailed;
+    }
+    qint64 left = size;
+    while (left > 0) {
+        const qint64 n = from.read(buffer.data(), qMin<qint64>(buffer.size(), left));
+        if (n < 0) {
+            *error = from.errorString();
+            return RangeCopy::ReadFailed;
+        }
+        if (n == 0)
+            return RangeCopy::SourceEnded;
+        if (to.write(buffer.constData(), n) != n) {
+            *error = to.errorString();
+            // Qt names no cause: a short write is taken as no room.
+            return to.error() == QFileDevice::ResourceError ? RangeCopy::NoSpace : RangeCopy::WriteFailed;
+        }
+        left -= n;
+        tell(n);
+    }
+    return RangeCopy::Copied;
+#endif
+}

@@ -98,6 +98,9 @@ private slots:
     void failedPackKeepsEarlierFile();
     void fullDiskKeepsEarlierContainer_data();
     void fullDiskKeepsEarlierContainer();
+    void unpackFailsWhole_data();
+    void unpackFailsWhole();
+    void unpacksLargeEntries();
     void entryLimit();
     void plainFileNames_data();
     void plainFileNames();
@@ -467,6 +470,72 @@ void TstOrderContainer::fullDiskKeepsEarlierContainer()
     QCOMPARE(ReadFileBytes(path), earlier);
     // The sources stay when the container was not written.
     QCOMPARE(AllFiles(root()), QStringList({"a.jpg", "order.svo", "order.txt"}));
+}
+
+void TstOrderContainer::unpackFailsWhole_data()
+{
+    QTest::addColumn<qint64>("room"); // bytes a file may grow to
+    QTest::addColumn<QString>("message");
+    // The entries are 3000, 9000 and 500 bytes long.
+    QTest::newRow("cut in the second photo") << qint64(5000) << "Error 61: Disk full";
+    QTest::newRow("no room at all") << qint64(0) << "Error 61: Disk full";
+    QTest::newRow("short by a byte") << qint64(8999) << "Error 61: Disk full";
+}
+
+void TstOrderContainer::unpackFailsWhole()
+{
+    QFETCH(qint64, room);
+    QFETCH(QString, message);
+    WriteFile(root() + "o.svo", MakeContainer({{"0001.jpg", Pattern(3000, 'a')},
+                                               {"0002.jpg", Pattern(9000, 'b')},
+                                               {"order.txt", Pattern(500, 'c')}}));
+    QVERIFY(QDir().mkpath(root() + "temp"));
+
+    UnpackResult r;
+    bool unpacked = true;
+    {
+        FileSizeLimit full(room);
+        r = ReadContainer(root() + "o.svo", root() + "temp");
+        unpacked = UnpackFiles(root() + "o.svo", root() + "temp");
+    }
+    QCOMPARE(r.status, UnpackResult::Failed);
+    QCOMPARE(r.message(), message);
+    QVERIFY(r.written.isEmpty());
+    // Nothing cut is left to pass for a whole file, nor anything of the rest.
+    QCOMPARE(AllFiles(root()), QStringList({"o.svo"}));
+    QVERIFY(!unpacked);
+    QCOMPARE(seams_->messages.size(), 1);
+    QCOMPARE(seams_->messages[0].text, message);
+    QCOMPARE(seams_->messages[0].icon, MsgIcon::Critical);
+
+    // With room again every entry comes back whole.
+    QVERIFY(UnpackFiles(root() + "o.svo", root() + "temp"));
+    QCOMPARE(ReadFileBytes(root() + "temp/0002.jpg"), Pattern(9000, 'b'));
+}
+
+void TstOrderContainer::unpacksLargeEntries()
+{
+    // Entries larger than one piece of the copy, at odd offsets, back whole.
+    const QByteArray big = RandomBytes(9 * 1024 * 1024 + 3, 7);
+    WriteFile(root() + "big.svo", MakeContainer({{"0001.jpg", Pattern(5, 'x')},
+                                                 {"0002.jpg", big},
+                                                 {"order.txt", Pattern(17, 'o')}}));
+    QVERIFY(QDir().mkpath(root() + "temp"));
+    qint64 last = 0, total = 0;
+    int calls = 0;
+    const UnpackResult r = ReadContainer(root() + "big.svo", root() + "temp", [&](qint64 done, qint64 all) {
+        QVERIFY(done >= last);
+        last = done;
+        total = all;
+        ++calls;
+    });
+    QCOMPARE(r.status, UnpackResult::Ok);
+    QCOMPARE(ReadFileBytes(root() + "temp/0001.jpg"), Pattern(5, 'x'));
+    QCOMPARE(ReadFileBytes(root() + "temp/0002.jpg"), big);
+    QCOMPARE(ReadFileBytes(root() + "temp/order.txt"), Pattern(17, 'o'));
+    QCOMPARE(total, qint64(5 + big.size() + 17));
+    QCOMPARE(last, total);
+    QVERIFY(calls >= 3);
 }
 
 void TstOrderContainer::entryLimit()
