@@ -569,6 +569,12 @@ bool frmSelvan::PhotoReadable(const QString& path)
     // A photo deleted or moved since it was added measures as nothing.
     if (ImagePixelSize(path))
         return true;
+    // An opening order names them all in one message afterwards.
+    if (unreadablePhotos_) {
+        if (!unreadablePhotos_->contains(FileNamePart(path)))
+            unreadablePhotos_->append(FileNamePart(path));
+        return false;
+    }
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     ShowNamedResMessage(1302, FileNamePart(path), MsgIcon::Warning);
     QApplication::restoreOverrideCursor();

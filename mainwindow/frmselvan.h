@@ -28,6 +28,7 @@ class QMimeData;
 class QProgressBar;
 class QScrollBar;
 class Tilette;
+struct OrderTextLeftOut;
 
 // The photo path a tile's tag carries ("path|rotation|").
 QString PathOfTag(const QString& tag);
@@ -223,15 +224,16 @@ public:
     QString OrderFile() const { return OrderFile_; }
     // True while an order is being saved or opened: order commands are ignored then.
     bool OrderBusy() const { return orderBusy_; }
-    // Save: asks for a file the first time, then writes OrderFile; message
-    // 1061 on failure. True when the order was written.
+    // Save: asks for a file the first time (and again after an opening that
+    // left lines out), then writes OrderFile; message 1061 on failure. True
+    // when the order was written.
     bool SaveOrderCommand();
     // Save as: asks for a file and saves there. False when cancelled or failed.
     bool SaveOrderAs();
     // Save as with the file already chosen.
     bool SaveOrderAs(const QString& path);
-    // The save dialog; the chosen path, empty when cancelled.
-    QString AskOrderFileName();
+    // The save dialog, opened at `suggested`; the chosen path, empty when cancelled.
+    QString AskOrderFileName(const QString& suggested = QString());
     // Writes the order and its photos into a container; no message.
     bool SaveOrder(const QString& myFileName);
     // While the order has unsaved changes, message 1058: Yes saves (a
@@ -242,7 +244,11 @@ public:
     // Open: asks to save, shows the open dialog and opens the chosen file.
     // False when cancelled or when the opening stopped at a failure.
     bool OpenOrder();
-    // Open with the file already chosen (no save question).
+    // Open with the file already chosen (no save question). A failure
+    // records no order file. Lines that cannot be restored (a format the
+    // price list lacks, a photo that cannot be read) are named in one
+    // message; the order then counts as changed and the next Save asks
+    // where to write.
     bool OpenOrderFile(const QString& path);
     // How long a save or an open runs before its progress bar appears.
     void setOrderProgressDelay(int ms) { orderProgressDelay_ = ms; }
@@ -254,9 +260,17 @@ private:
     // The photos of an opened order as ticked, unselected tiles, in order.
     void AddOpenedPhotos(const QString& folder, const QStringList& names,
                          const std::function<void(int done, int total)>& progress);
-    bool ReadOrderLines(const QString& folder);
+    bool ReadOrderLines(const QString& folder, OrderTextLeftOut* leftOut);
+    // After a failed opening: no order file, and the label and total show none.
+    void ForgetOrderFile();
+    // One message naming the lines of the opened order that were left out.
+    void TellLeftOut(const QString& orderFile, const QStringList& photos, const QStringList& formats);
 
     QString OrderFile_;
+    // The order lost lines when it was opened: OrderFile is not written unasked.
+    bool askOrderFile_ = false;
+    // While an order opens: photos that could not be read, gathered for one message.
+    QStringList* unreadablePhotos_ = nullptr;
     bool orderBusy_ = false;
     QProgressBar* prgOrder_ = nullptr;
     int orderProgressDelay_ = 500;

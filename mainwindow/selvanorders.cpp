@@ -14,6 +14,7 @@
 #include "ordercontainer.h"
 #include "ordertext.h"
 #include "paths.h"
+#include "seams.h"
 #include "thumbloader.h"
 #include "safefile.h"
 #include "tilette.h"
@@ -135,9 +136,9 @@ static QString WithOrderExtension(const QString& path)
     return path + (name.endsWith(u'.') ? QStringLiteral("svo") : QStringLiteral(".svo"));
 }
 
-QString frmSelvan::AskOrderFileName()
+QString frmSelvan::AskOrderFileName(const QString& suggested)
 {
-    const QString chosen = seams().saveFile(ResText(1047), QString(), OrderFileFilter());
+    const QString chosen = seams().saveFile(ResText(1047), suggested, OrderFileFilter());
     return chosen.isEmpty() ? chosen : WithOrderExtension(chosen);
 }
 
@@ -154,11 +155,14 @@ bool frmSelvan::SaveOrderCommand()
             return false;
         }
     }
-    if (OrderFile_.isEmpty()) {
-        const QString chosen = AskOrderFileName();
+    // An order that lost lines when it was opened would, saved unasked,
+    // lose them in its file too.
+    if (OrderFile_.isEmpty() || askOrderFile_) {
+        const QString chosen = AskOrderFileName(OrderFile_);
         if (chosen.isEmpty())
             return false;
         OrderFile_ = chosen;
+        askOrderFile_ = false;
         SetOrderFileLabel();
     }
     if (SaveOrder(OrderFile_)) {
@@ -182,6 +186,7 @@ bool frmSelvan::SaveOrderAs(const QString& path)
     if (orderBusy_ || path.isEmpty())
         return false;
     OrderFile_ = path;
+    askOrderFile_ = false;
     SetOrderFileLabel();
     return SaveOrderCommand();
 }
@@ -269,6 +274,7 @@ bool frmSelvan::NewOrder()
     fileNameTag_.clear();
     CurrentThumb_ = -1;
     OrderFile_.clear();
+    askOrderFile_ = false;
     lblNarocilo_->setText(ResText(1053) + QLatin1Char(' '));
     picFormat_->UpdateFormatPanel();
     table_->setOrderChanged(false);
@@ -320,13 +326,22 @@ bool frmSelvan::OpenOrderFile(const QString& path)
 
     // Restoring the files is the first half of the bar, the tiles the second.
     OrderProgress progress(prgOrder_, picBrowser_, orderProgressDelay_);
-    UnpackFiles(path, temp, [&progress](qint64 done, qint64 total) { progress.step(done, total, 0, 500); });
+    const bool unpacked =
+        UnpackFiles(path, temp, [&progress](qint64 done, qint64 total) { progress.step(done, total, 0, 500); });
 
-    const QStringList photos = QDir(temp).entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
-                                                    QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     lblFileName_->clear();
     fileNameTag_.clear();
     CurrentThumb_ = -1;
+    // The reader took back what it wrote: the window is empty, and the
+    // earlier order's file must not receive this empty one.
+    if (!unpacked) {
+        ForgetOrderFile();
+        table_->setOrderChanged(false);
+        return false;
+    }
+
+    const QStringList photos = QDir(temp).entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
+                                                    QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     IgnoreCheckBoxClick = true;
     AddOpenedPhotos(temp, photos, [&progress](int done, int total) { progress.step(done, total, 500, 1000); });
     IgnoreCheckBoxClick = false;
@@ -334,14 +349,24 @@ bool frmSelvan::OpenOrderFile(const QString& path)
     // The grid shows the lines once they are all in: a repaint per line
     // would cost more than reading them.
     flgNarocilo_->setUpdatesEnabled(false);
-    const bool linesRead = ReadOrderLines(temp);
+    OrderTextLeftOut leftOut;
+    QStringList unreadable;
+    unreadablePhotos_ = &unreadable;
+    const bool linesRead = ReadOrderLines(temp, &leftOut);
+    unreadablePhotos_ = nullptr;
     flgNarocilo_->setUpdatesEnabled(true);
-    if (!linesRead)
+    if (!linesRead) {
+        ForgetOrderFile();
         return false;
+    }
     table_->NovaVrednost();
     OrderFile_ = path;
     SetOrderFileLabel();
     ShowFormatMarker(-1);
+    const QStringList lostPhotos = leftOut.names + unreadable;
+    const bool lost = !lostPhotos.isEmpty() || !leftOut.formats.isEmpty();
+    if (lost)
+        TellLeftOut(path, lostPhotos, leftOut.formats);
     if (table_->UpdateOrderPrices())
         ShowResMessage(1057, MsgIcon::Information, NlMode::AsLoaded);
     // A photo whose every line was declined or dropped is not in the order.
@@ -351,8 +376,42 @@ bool frmSelvan::OpenOrderFile(const QString& path)
     for (int index : photoTileIndexes())
         if (!ordered.contains(PathKey(PathOfTag(ThumbTag(index)))))
             SetTileTick(index, false);
-    table_->setOrderChanged(false);
+    // Lines left out make the order differ from its file.
+    table_->setOrderChanged(lost);
+    askOrderFile_ = lost;
     return true;
+}
+
+void frmSelvan::ForgetOrderFile()
+{
+    OrderFile_.clear();
+    askOrderFile_ = false;
+    lblNarocilo_->setText(ResText(1053) + QLatin1Char(' '));
+    table_->NovaVrednost();
+    ShowFormatMarker(-1);
+}
+
+void frmSelvan::TellLeftOut(const QString& orderFile, const QStringList& photos, const QStringList& formats)
+{
+    // A long list is cut: the box must stay on the screen.
+    constexpr int Shown = 20;
+    auto listed = [](const QStringList& names) {
+        QString text = names.mid(0, Shown).join(QStringLiteral(", "));
+        if (names.size() > Shown)
+            text += QLatin1Char(' ')
+                + QString(ResText(1308)).replace(QLatin1String("&Count"), QString::number(names.size() - Shown),
+                                                 Qt::CaseInsensitive);
+        return text;
+    };
+    QString text = NamedResText(1304, FileNamePart(orderFile));
+    if (!photos.isEmpty())
+        text += QStringLiteral("\r") + ResText(1305).replace(QLatin1String("&List"), listed(photos), Qt::CaseInsensitive);
+    if (!formats.isEmpty())
+        text += QStringLiteral("\r") + ResText(1306).replace(QLatin1String("&List"), listed(formats), Qt::CaseInsensitive);
+    text += QStringLiteral("\r") + ReplaceNl(ResText(1307), NlMode::AnyCase);
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    seams().message(text, ResText(1001), MsgIcon::Warning, MsgButtons::Ok);
+    QApplication::restoreOverrideCursor();
 }
 
 void frmSelvan::AddOpenedPhotos(const QString& folder, const QStringList& names,
@@ -381,10 +440,10 @@ void frmSelvan::AddOpenedPhotos(const QString& folder, const QStringList& names,
     }
 }
 
-bool frmSelvan::ReadOrderLines(const QString& folder)
+bool frmSelvan::ReadOrderLines(const QString& folder, OrderTextLeftOut* leftOut)
 {
     QFile file(folder + OrderText);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxOrderTextSize)
         return false;
-    return ReadOrderText(file.readAll(), folder, *table_);
+    return ReadOrderText(file.readAll(), folder, *table_, leftOut);
 }

@@ -43,18 +43,26 @@ QList<QByteArray> SplitLines(const QByteArray& text)
 }
 } // namespace
 
-bool ReadOrderText(const QByteArray& text, const QString& folder, OrderTable& table)
+bool ReadOrderText(const QByteArray& text, const QString& folder, OrderTable& table, OrderTextLeftOut* leftOut)
 {
+    auto note = [](QStringList* list, const QString& what) {
+        if (list && !what.isEmpty() && !list->contains(what, Qt::CaseInsensitive))
+            list->append(what);
+    };
     for (const QByteArray& bytes : SplitLines(text)) {
         const QString line = FromCp1250(bytes);
         auto piece = [&line](int16_t n) { return TrimBlanks(GetField(line, QStringLiteral(";"), n)); };
         const int index = FindFormat(piece(2));
-        if (index < 0)
+        if (index < 0) {
+            note(leftOut ? &leftOut->formats : nullptr, piece(2));
             continue;
+        }
         // A name from the file must stay inside the folder.
         const QString name = piece(1);
-        if (!IsPlainFileName(name))
+        if (!IsPlainFileName(name)) {
+            note(leftOut ? &leftOut->names : nullptr, name);
             continue;
+        }
         const std::optional<int> copies = ReadCopies(piece(3));
         if (!copies)
             return false;

@@ -5,14 +5,23 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class OrderTable;
 
 // A real order text holds at most 32766 short lines; anything far bigger is not one.
 inline constexpr qint64 MaxOrderTextSize = 16 * 1024 * 1024;
 
+// What an order text named that could not be ordered again.
+struct OrderTextLeftOut {
+    QStringList formats; // labels the price list does not have, each once
+    QStringList names;   // photo names that are no plain file name, each once
+};
+
 // Orders the lines of `text` into `table`, each photo named inside `folder`
 // (which ends in a separator). Lines of an unknown format or with a name
-// that is not a plain file name are skipped; a line whose copies are no
-// 16-bit number stops the reading with false.
-bool ReadOrderText(const QByteArray& text, const QString& folder, OrderTable& table);
+// that is not a plain file name are skipped (and listed in `leftOut` when
+// given; blank lines are not); a line whose copies are no 16-bit number
+// stops the reading with false.
+bool ReadOrderText(const QByteArray& text, const QString& folder, OrderTable& table,
+                   OrderTextLeftOut* leftOut = nullptr);

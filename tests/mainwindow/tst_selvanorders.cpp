@@ -24,6 +24,7 @@
 #include <QtEndian>
 
 #include <memory>
+#include <optional>
 
 namespace {
 QVector<FormatInfo> ThreeFormats() { return {Format("9x13", 0.2f), Format("10x15", 0.25f), Format("13x18", 0.5f)}; }
@@ -133,6 +134,10 @@ private slots:
     void newAndOpenShowTheFirstLine_data();
     void newAndOpenShowTheFirstLine();
     void openHostileContainer();
+    void failedOpenRecordsNoOrder_data();
+    void failedOpenRecordsNoOrder();
+    void openTellsWhatWasLeftOut_data();
+    void openTellsWhatWasLeftOut();
     void openStopsAtBadCopies();
     void commandsIgnoredWhileOpening();
     void clicksIgnoredWhileSaving();
@@ -370,14 +375,17 @@ void TstSelvanOrders::openWithVanishedFormat()
     auto v = openWindow();
     QVERIFY(v);
     QVERIFY(v->OpenOrderFile(file));
-    QVERIFY(seams_->messages.isEmpty());
+    // The dropped format is named, once.
+    QCOMPARE(seams_->messages.size(), 1);
+    QVERIFY2(seams_->messages[0].text.contains("13x18"), qPrintable(seams_->messages[0].text));
     QCOMPARE(v->table()->LineCount(), 2);
     QCOMPARE(v->table()->Line(1).format, QStringLiteral("10x15"));
     QCOMPARE(v->table()->Line(1).unitPrice, MoneyText(0.3f));
     QCOMPARE(v->table()->Line(1).amount, MoneyText(0.3f * 2));
     QCOMPARE(v->table()->Line(2).path, temp() + "0002.jpg");
     QCOMPARE(v->photoTileIndexes().size(), 2);
-    QVERIFY(!v->table()->OrderChanged());
+    // It differs from its file now.
+    QVERIFY(v->table()->OrderChanged());
 }
 
 void TstSelvanOrders::openTicksOnlyOrderedPhotos()
@@ -699,12 +707,12 @@ void TstSelvanOrders::openHostileContainer()
     QCOMPARE(seams_->messages[0].icon, MsgIcon::Critical);
     QVERIFY(!QFile::exists(outside));
     QVERIFY(AllFiles(temp()).isEmpty());
-    // The browser and the order were emptied; the order file stays the earlier one.
+    // The browser and the order were emptied, and no order file is recorded.
     QVERIFY(w->photoTileIndexes().isEmpty());
     QCOMPARE(w->table()->LineCount(), 0);
-    QCOMPARE(w->OrderFile(), app_->file("keep.svo"));
+    QVERIFY(w->OrderFile().isEmpty());
 
-    // Lines of order.txt naming a path are skipped; the others come back.
+    // Lines of order.txt naming a path are skipped and named; the others come back.
     seams_->messages.clear();
     const QString lines = app_->file("lines.svo");
     WriteFile(lines, MakeContainer({{"0001.jpg", photo},
@@ -712,12 +720,140 @@ void TstSelvanOrders::openHostileContainer()
                                                   "/etc/passwd; 10x15; 1; ; \r\n"
                                                   "0001.jpg; 10x15; 3; ; \r\n"}}));
     QVERIFY(w->OpenOrderFile(lines));
-    QVERIFY(seams_->messages.isEmpty());
+    QCOMPARE(seams_->messages.size(), 1);
+    QVERIFY(seams_->messages[0].text.contains("../evil.jpg"));
+    QVERIFY(seams_->messages[0].text.contains("/etc/passwd"));
     QCOMPARE(w->table()->LineCount(), 1);
     QCOMPARE(w->table()->Line(1).path, temp() + "0001.jpg");
     QCOMPARE(w->table()->Line(1).copies, QStringLiteral("3"));
     QCOMPARE(AllFiles(temp()), QStringList({"0001.jpg", "order.txt"}));
     QVERIFY(!QFile::exists(outside));
+}
+
+void TstSelvanOrders::failedOpenRecordsNoOrder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("wrong format") << "wrong format" << QString::fromUtf8("Napačen format datoteke.");
+    QTest::newRow("entry climbing out") << "climbing entry" << "Error 52: Bad file name or number";
+    QTest::newRow("full disk in a photo") << "full photo" << "Error 61: Disk full";
+    QTest::newRow("full disk in the order text") << "full text" << "Error 61: Disk full";
+}
+
+void TstSelvanOrders::failedOpenRecordsNoOrder()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    auto w = openWindow();
+    QVERIFY(w);
+    makeOrder(*w);
+    const QString kept = app_->file("A.svo");
+    QVERIFY(w->SaveOrderAs(kept));
+    const QByteArray earlier = ReadFileBytes(kept);
+
+    const QByteArray photo = ReadFileBytes(photos() + "a.jpg");
+    const QByteArray lines = "0001.jpg; 10x15; 1; ; \r\n0002.jpg; 10x15; 1; ; \r\n";
+    constexpr qint64 Room = 10000; // what a file may grow to on the full disk
+    QByteArray bytes;
+    if (kind == "wrong format")
+        bytes = MakeContainer({{"0001.jpg", photo}, {"order.txt", lines}}).chopped(1);
+    else if (kind == "climbing entry")
+        bytes = MakeContainer({{"0001.jpg", photo}, {"../evil.jpg", "x"}, {"order.txt", lines}});
+    else if (kind == "full photo") // a photo with trailing bytes still reads, but is longer than the room
+        bytes = MakeContainer({{"0001.jpg", photo}, {"0002.jpg", photo + QByteArray(2 * Room, '\0')}, {"order.txt", lines}});
+    else // blank lines make the order text the one that does not fit
+        bytes = MakeContainer({{"0001.jpg", photo}, {"0002.jpg", photo}, {"order.txt", lines + QByteArray(2 * Room, '\r')}});
+    QVERIFY(photo.size() < Room);
+    const QString file = app_->file("B.svo");
+    WriteFile(file, bytes);
+    seams_->messages.clear();
+
+    bool opened = true;
+    {
+        std::optional<FileSizeLimit> full;
+        if (kind.startsWith("full"))
+            full.emplace(Room);
+        opened = w->OpenOrderFile(file);
+    }
+    QVERIFY(!opened);
+    QCOMPARE(seams_->messages.size(), 1);
+    QCOMPARE(seams_->messages[0].text, message);
+    // Nothing cut or half restored is left, and nothing shows an order that is not there.
+    QVERIFY(AllFiles(temp()).isEmpty());
+    QVERIFY(w->photoTileIndexes().isEmpty());
+    QCOMPARE(w->table()->LineCount(), 0);
+    QVERIFY(w->OrderFile().isEmpty());
+    QCOMPARE(w->findChild<QLabel*>("lblNarocilo")->text(), ResText(1053) + " ");
+    QCOMPARE(w->findChild<QLabel*>("lblZnesek")->text(), TotalCaption(0, 0));
+    QVERIFY(!w->table()->OrderChanged());
+
+    // Save asks where to write; the earlier order file stays as it was.
+    seams_->saveAnswers << app_->file("C.svo");
+    QVERIFY(w->SaveOrderCommand());
+    QVERIFY(seams_->saveAnswers.isEmpty());
+    QCOMPARE(ReadFileBytes(kept), earlier);
+
+    // With room again the same file opens whole.
+    if (kind.startsWith("full")) {
+        QVERIFY(w->OpenOrderFile(file));
+        QCOMPARE(w->table()->LineCount(), 2);
+        QCOMPARE(w->OrderFile(), file);
+    }
+}
+
+void TstSelvanOrders::openTellsWhatWasLeftOut_data()
+{
+    QTest::addColumn<int>("unreadable"); // photos that are no pictures, each with a line
+    QTest::newRow("one photo") << 1;
+    QTest::newRow("many photos") << 60;
+}
+
+void TstSelvanOrders::openTellsWhatWasLeftOut()
+{
+    QFETCH(int, unreadable);
+    auto w = openWindow();
+    QVERIFY(w);
+    QList<QPair<QByteArray, QByteArray>> files{{"0001.jpg", ReadFileBytes(photos() + "a.jpg")}};
+    QByteArray lines = "0001.jpg; 10x15; 2; ; \r\n0001.jpg; 50x70; 1; ; \r\n";
+    for (int i = 0; i < unreadable; ++i) {
+        const QByteArray name = QByteArray::number(i + 2).rightJustified(4, '0') + ".jpg";
+        files.append({name, "not a photo"});
+        lines += name + "; 13x18; 1; ; \r\n";
+    }
+    files.append({"order.txt", lines});
+    const QString file = app_->file("lost.svo");
+    WriteFile(file, MakeContainer(files));
+    const QByteArray stored = ReadFileBytes(file);
+
+    QVERIFY(w->OpenOrderFile(file));
+    // One message names what was left out.
+    QCOMPARE(seams_->messages.size(), 1);
+    const QString text = seams_->messages[0].text;
+    QVERIFY2(text.contains("50x70") && text.contains("0002.jpg"), qPrintable(text));
+    QVERIFY(text.count(".jpg") <= 30);
+    QCOMPARE(seams_->messages[0].icon, MsgIcon::Warning);
+    QCOMPARE(w->table()->LineCount(), 1);
+    QCOMPARE(w->OrderFile(), file);
+    QCOMPARE(w->findChild<QLabel*>("lblNarocilo")->text(), ResText(1053) + " lost.svo");
+
+    // Save does not write over the file unasked: a cancelled dialog leaves it.
+    QVERIFY(!w->SaveOrderCommand());
+    QCOMPARE(ReadFileBytes(file), stored);
+    // Leaving the order asks to save it.
+    seams_->messages.clear();
+    seams_->answers << MsgResult::Cancel;
+    QVERIFY(!w->NewOrder());
+    QCOMPARE(seams_->messages.size(), 1);
+    QCOMPARE(seams_->messages[0].text, ReplaceNl(ResText(1058), NlMode::AnyCase));
+
+    // Once the customer chose where, later Saves go there without asking.
+    seams_->saveAnswers << file;
+    QVERIFY(w->SaveOrderCommand());
+    QVERIFY(!w->table()->OrderChanged());
+    QCOMPARE(EntryNames(file), QStringList({"0001.jpg", "order.txt"}));
+    w->table()->Naroci(temp() + "0001.jpg", 2, 1);
+    QVERIFY(w->SaveOrderCommand());
+    QVERIFY(seams_->saveAnswers.isEmpty());
 }
 
 void TstSelvanOrders::openStopsAtBadCopies()
