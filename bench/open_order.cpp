@@ -1,11 +1,14 @@
 // Saving and opening an order of 200 photos against tar: the order is saved
 // (SaveOrder: the container written and synced) against `tar cf` of the same
-// photos followed by `sync`, and opened in a fresh window (OpenOrderFile: the
+// photos followed by `sync` of that archive alone, as ours syncs only its own
+// file, and opened in a fresh window (OpenOrderFile: the
 // container restored into temp, every photo a ticked tile, the lines back)
 // against `tar xf` followed by adding the same photos to a fresh window
 // (AddPictures). Rounds alternate ours and theirs; the medians are printed,
 // ending with
 //   save ratio: A open ratio: B        (our time / theirs)
+// A round whose yardstick failed or took no measurable time, or in which
+// ours failed, ends the benchmark with a note and exit code 1, never a ratio.
 // Run by hand:  open_order [--rounds N] [--photos N] [--width W --height H]
 // (default 5 rounds, 200 photos of 4000 x 3000; works in the system's
 // temporary folder, on disk, as a customer's orders are)
@@ -123,7 +126,7 @@ int main(int argc, char** argv)
         QFile::remove(tarFile);
         t.start();
         const bool tarred = Run(QStringLiteral("tar"), QStringList{QStringLiteral("cf"), tarFile, QStringLiteral("-C"), photos} + names)
-            && Run(QStringLiteral("sync"), {});
+            && Run(QStringLiteral("sync"), {tarFile});
         saveTheirs.push_back(t.nsecsElapsed() / 1e9);
 
         // Both start from an empty folder: the program empties temp at start
@@ -145,9 +148,17 @@ int main(int argc, char** argv)
         const qsizetype theirTiles = added->photoTileIndexes().size();
         added.reset();
 
-        if (!saved || !tarred || !openedOk || !untarred || tiles != count || theirTiles != count)
+        if (!saved || !tarred || !openedOk || !untarred || tiles != count || theirTiles != count) {
             std::fprintf(stderr, "round %d went wrong: saved %d tar %d opened %d (%d tiles) untar %d (%d tiles)\n", r + 1,
                          saved, tarred, openedOk, int(tiles), untarred, int(theirTiles));
+            std::printf("no ratio: round %d could not be measured\n", r + 1);
+            return 1;
+        }
+        if (!(saveTheirs.back() > 0) || !(openTheirs.back() > 0)) {
+            std::printf("no ratio: the yardstick of round %d took no measurable time (save %.6f s, open %.6f s)\n",
+                        r + 1, saveTheirs.back(), openTheirs.back());
+            return 1;
+        }
         std::printf("round %d: save %.2f s, tar cf + sync %.2f s; open %.2f s, tar xf + add %.2f s\n", r + 1,
                     saveOurs.back(), saveTheirs.back(), openOurs.back(), openTheirs.back());
         std::fflush(stdout);
