@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -61,15 +60,9 @@ void BuildUploadFiles(const OrderTable& table, const QString& orderId)
 {
     const QString number = OrderFileNumber(orderId);
     UploadFiles = QVector<UploadFile>(1);
-    QSet<QString> known;
-    for (int row = 1; row < table.ZapStev(); ++row) {
-        const QString path = table.TextMatrix(row, ColPath);
-        const QString key = PathKey(path);
-        if (known.contains(key))
-            continue;
-        known.insert(key);
-        UploadFiles.append({path, QStringLiteral("%1_%2.jpg").arg(number).arg(row, 4, 10, QLatin1Char('0'))});
-    }
+    for (int row : table.FirstLines())
+        UploadFiles.append({table.TextMatrix(row, ColPath),
+                            QStringLiteral("%1_%2.jpg").arg(number).arg(row, 4, 10, QLatin1Char('0'))});
 }
 
 int16_t FindUploadFile(const QString& path, const QVector<UploadFile>& list)

@@ -160,7 +160,7 @@ QString UploadSet::OrderXmlText(const QString& orderId)
             + Attr("Price", EscapeXml(table_.TextMatrix(row, ColAmount))) + Attr("Format", EscapeXml(label))
             + QStringLiteral(" >") + CrLf;
 
-        const QString key = PathKey(path);
+        const QString key = table_.PathKeyAt(row);
         const int file = files.value(key, -1);
         const UploadFile upload = file >= 0 ? UploadFiles[file] : UploadFile{};
         s += QStringLiteral("<Picture") + Attr("ServerFilename", EscapeXml(upload.ServerName))

@@ -40,16 +40,10 @@ QString PlainMoneyText(double amount)
 
 int frmFotka::FindOrderRow(const QString& path, const FormatInfo& format) const
 {
-    const OrderTable& table = host_.orderTable();
-    for (int row = 1; row < table.ZapStev(); ++row) {
-        // The whole label: with labels like 13x18 and 3x18 a part match would
-        // show the 3x18 copies in the 13x18 box, and the write-back, which
-        // matches whole labels, would then add a 13x18 line nobody asked for.
-        if (SamePath(table.TextMatrix(row, ColPath), path) &&
-            format.Label.compare(table.TextMatrix(row, ColFormat), Qt::CaseInsensitive) == 0)
-            return row;
-    }
-    return 0;
+    // The whole label: with labels like 13x18 and 3x18 a part match would
+    // show the 3x18 copies in the 13x18 box, and the write-back, which
+    // matches whole labels, would then add a 13x18 line nobody asked for.
+    return host_.orderTable().FindLine(path, format.Label);
 }
 
 void frmFotka::LoadOrderQuantities(const QString& path)
@@ -140,9 +134,8 @@ void frmFotka::ApplyChanges()
             path = saved;
             EditList[CurrentIndex_].PhotoPath = path;
             host_.ShowPic(path, tileIndex);
-            for (int row = 1; row < table.ZapStev(); ++row)
-                if (SamePath(table.TextMatrix(row, ColPath), CurrentFile_))
-                    table.SetTextMatrix(row, ColPath, path);
+            for (int row : table.LinesOf(CurrentFile_))
+                table.SetTextMatrix(row, ColPath, path);
         }
     }
 

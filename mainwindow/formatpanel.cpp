@@ -3,7 +3,6 @@
 #include "globals.h"
 #include "loadres.h"
 #include "ordertable.h"
-#include "paths.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -253,9 +252,8 @@ void FormatPanel::RefreshFormatMarkers()
     const QStringList selected = host_ ? host_->selectedPhotoPaths() : QStringList();
     for (const QString& path : selected) {
         QStringList labels;
-        for (int row = 1; row < table_->ZapStev(); ++row)
-            if (SamePath(table_->TextMatrix(row, ColPath), path))
-                labels << table_->TextMatrix(row, ColFormat);
+        for (int row : table_->LinesOf(path))
+            labels << table_->TextMatrix(row, ColFormat);
         ++count;
         const bool same = labels.size() == common.size()
             && std::equal(labels.begin(), labels.end(), common.begin(),
@@ -289,10 +287,13 @@ void FormatPanel::AddHoveredFormat()
     host_->commitPendingEdit();
     BusyCursor busy;
     AddingFormat_ = true;
-    for (const QString& path : host_->selectedPhotoPaths()) {
-        // Ticked only when the photo is in the order (a declined question adds nothing).
-        if (table_->Naroci(path, k, 0, QString()))
-            host_->tickTile(path);
+    {
+        OrderBatch batch(*table_);
+        for (const QString& path : host_->selectedPhotoPaths()) {
+            // Ticked only when the photo is in the order (a declined question adds nothing).
+            if (batch.Naroci(path, k, 0, QString()))
+                host_->tickTile(path);
+        }
     }
     hideHover();
     AddingFormat_ = false;
@@ -309,9 +310,7 @@ void FormatPanel::RemoveFormat(int k)
     }
     markers_[k]->hide();
     const QString label = Formats[k].Label;
-    const QStringList selected = host_ ? host_->selectedPhotoPaths() : QStringList();
-    for (const QString& path : selected)
-        table_->Odjavi(path, label);
+    table_->OdjaviAll(host_ ? host_->selectedPhotoPaths() : QStringList(), label);
 }
 
 void FormatPanel::hover(const QPoint& pos)

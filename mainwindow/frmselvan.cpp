@@ -620,8 +620,11 @@ QStringList frmSelvan::selectedPhotoPaths() const
 
 void frmSelvan::tickTile(const QString& path)
 {
-    for (auto it = thumbs_.cbegin(); it != thumbs_.cend(); ++it) {
-        if (it.key() == 0 || !it->tile->Selected() || !SamePath(PathOfTag(it->tag), path))
+    // A copy: a tick runs handlers.
+    const QList<int> indexes = tilesByPath_.value(PathKey(path));
+    for (int index : indexes) {
+        const auto it = thumbs_.constFind(index);
+        if (it == thumbs_.cend() || !it->tile->Selected())
             continue;
         picFormatMoveClick = true;
         it->tile->setChkValue(1);

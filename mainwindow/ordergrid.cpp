@@ -43,29 +43,30 @@ QPixmap DefaultCropMark()
 }
 } // namespace
 
-// Grid rows are the model's rows 1 and up; row 0 is the header.
+// Grid rows are the model's rows 1 and up; row 0 is the header. The row
+// count is the table's at its last linesChanged: lines a batch adds show
+// when it ends, and the view never hears of rows it was not told of.
 class OrderGridModel : public QAbstractTableModel {
 public:
-    OrderGridModel(OrderTable* table, OrderGrid* grid) : QAbstractTableModel(grid), table_(table), grid_(grid)
+    OrderGridModel(OrderTable* table, OrderGrid* grid)
+        : QAbstractTableModel(grid), table_(table), grid_(grid), rows_(TableRows(table))
     {
         QObject::connect(table, &OrderTable::linesChanged, this, [this] {
             beginResetModel();
+            rows_ = TableRows(table_);
             endResetModel();
         });
         QObject::connect(table, &OrderTable::cellChanged, this, [this](int row, int col) {
             if (row == 0) {
                 emit headerDataChanged(Qt::Horizontal, col, col);
-            } else {
+            } else if (row - 1 < rows_) {
                 const QModelIndex i = index(row - 1, col);
                 emit dataChanged(i, i);
             }
         });
     }
 
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : std::max(0, table_->RowCount() - 1);
-    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : ColCount; }
 
     QVariant data(const QModelIndex& index, int role) const override
@@ -118,8 +119,11 @@ public:
     }
 
 private:
+    static int TableRows(const OrderTable* table) { return std::max(0, table->RowCount() - 1); }
+
     OrderTable* table_;
     OrderGrid* grid_;
+    int rows_;
 };
 
 OrderGrid::OrderGrid(QWidget* parent, OrderTable* table, OrderGridHost* host)

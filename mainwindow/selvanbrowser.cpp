@@ -400,11 +400,12 @@ void frmSelvan::Form_KeyDown(int16_t keyCode, int16_t /*shift*/)
         for (int index : photoTileIndexes())
             if (thumbs_[index].tile->Selected())
                 selected << index;
+        OrderBatch batch(*table_);
         for (int index : selected) {
             // Naroci lets window events run: the tile is looked up again after it.
             if (!thumbs_.contains(index))
                 continue;
-            if (table_->Naroci(PathOfTag(thumbs_[index].tag), 0, 0, QString()))
+            if (batch.Naroci(PathOfTag(thumbs_[index].tag), 0, 0, QString()))
                 SetTileTick(index, true);
         }
         break;

@@ -147,7 +147,7 @@ bool frmSelvan::SaveOrderCommand()
     if (orderBusy_)
         return false;
     // Said before the file dialog: a photo gone from disk cannot be packed.
-    for (int row = 1; row < table_->ZapStev(); ++row) {
+    for (int row : table_->FirstLines()) {
         const QString path = table_->TextMatrix(row, ColPath);
         const QFileInfo photo(path);
         if (!photo.isFile() || !photo.isReadable()) {
@@ -197,32 +197,12 @@ bool frmSelvan::SaveOrder(const QString& myFileName)
         return false;
     OrderBusyScope busy(orderBusy_, this);
 
-    // Every distinct photo once, in the order of its first line.
-    QStringList folders;
-    QStringList names;
-    for (int row = 1; row < table_->ZapStev(); ++row) {
-        const QString path = table_->TextMatrix(row, ColPath);
-        bool listed = false;
-        for (qsizetype i = 0; i < names.size() && !listed; ++i)
-            listed = SamePath(folders[i] + names[i], path);
-        if (!listed) {
-            folders.append(FolderPart(path));
-            names.append(FileNamePart(path));
-        }
-    }
-    folders.append(AppPath);
-    names.append(OrderText);
-
-    QByteArray text;
-    for (int row = 1; row < table_->ZapStev(); ++row) {
-        const OrderLine line = table_->Line(row);
-        const QString stored = PackedFileName(line.path, names, folders);
-        text += ToCp1250(stored + QStringLiteral("; ") + line.format + QStringLiteral("; ") + line.copies
-                         + QStringLiteral("; ") + line.crop + QStringLiteral("; "))
-                + QByteArrayLiteral("\r\n");
-    }
+    // Every distinct photo once, in the order of its first line, then the order text.
+    const OrderTextPlan plan = WriteOrderText(*table_, AppPath, OrderText);
+    const QStringList& folders = plan.folders;
+    const QStringList& names = plan.names;
     // A cut order text packed into the container would lose lines unnoticed.
-    if (!WriteFileSafely(AppPath + OrderText, text)) {
+    if (!WriteFileSafely(AppPath + OrderText, plan.text)) {
         ShowWriteFailure(AppPath + OrderText);
         return false;
     }

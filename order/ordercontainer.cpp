@@ -122,14 +122,18 @@ QString PackedFileName(const QString& path, const QStringList& names, const QStr
 {
     const qsizetype count = std::min(names.size(), folders.size());
     for (qsizetype i = 0; i < count; ++i) {
-        if (!SamePath(folders[i] + names[i], path))
-            continue;
-        QByteArray bytes = ContainerEntryName(int(i), int(count), names[i]);
-        while (bytes.endsWith(' '))
-            bytes.chop(1);
-        return FromCp1250(bytes);
+        if (SamePath(folders[i] + names[i], path))
+            return PackedName(int(i), int(count), names[i]);
     }
     return {};
+}
+
+QString PackedName(int index, int count, const QString& name)
+{
+    QByteArray bytes = ContainerEntryName(index, count, name);
+    while (bytes.endsWith(' '))
+        bytes.chop(1);
+    return FromCp1250(bytes);
 }
 
 PackResult PackFiles(const QStringList& folders, const QStringList& names, const QString& containerPath,

@@ -34,6 +34,10 @@ inline constexpr int MaxContainerEntries = 1365;
 // entries packed from the file called `name`.
 QByteArray ContainerEntryName(int index, int count, const QString& name);
 
+// The name entry `index` of a container of `count` entries packed from the
+// file called `name` gets: the 16 bytes without the padding blanks.
+QString PackedName(int index, int count, const QString& name);
+
 // The name under which the file folder(i) + name(i) is stored; the empty text
 // when the path is in no position (compared by SamePath). It is the name the
 // entry really gets, so a name cut at 16 bytes comes back cut.

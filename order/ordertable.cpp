@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 class NullHost : public OrderHost {
@@ -28,7 +29,9 @@ public:
     void SetTotalCaption(const QString&) override {}
 };
 
-QStringList EmptyRow() { return QStringList(ColCount, QString()); }
+constexpr int KeySlot = ColCount; // the row's PathKey, after its cells
+
+QStringList EmptyRow() { return QStringList(ColCount + 1, QString()); }
 
 bool SameLabel(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -141,6 +144,10 @@ void OrderTable::setCell(int row, int col, const QString& text)
     if (rows_[row][col] == text)
         return;
     rows_[row][col] = text;
+    if (col == ColPath) {
+        rows_[row][KeySlot] = PathKey(text);
+        indexValid_ = false;
+    }
     emit cellChanged(row, col);
 }
 
@@ -210,6 +217,8 @@ void OrderTable::InitOrderGrid()
 {
     zapStev_ = 1;
     rows_ = QVector<QStringList>(MinOrderRows, EmptyRow());
+    index_.clear();
+    indexValid_ = true;
     rows_[0][ColFileName] = ResText(1063);
     rows_[0][ColFormat] = ResText(1064);
     rows_[0][ColUnitPrice] = ResText(1065);
@@ -219,6 +228,14 @@ void OrderTable::InitOrderGrid()
 }
 
 bool OrderTable::AppendLine(const QString& path, int formatIndex, int copies, const QString& crop)
+{
+    if (!appendLine(path, formatIndex, copies, crop))
+        return false;
+    emit linesChanged();
+    return true;
+}
+
+bool OrderTable::appendLine(const QString& path, int formatIndex, int copies, const QString& crop)
 {
     if (formatIndex < 0 || formatIndex >= Formats.size() || zapStev_ > MaxOrderLines)
         return false;
@@ -234,14 +251,21 @@ bool OrderTable::AppendLine(const QString& path, int formatIndex, int copies, co
     row[ColCropMark].clear();
     row[ColRemove] = QStringLiteral("X");
     row[ColCrop] = crop;
+    row[KeySlot] = PathKey(path);
+    if (indexValid_)
+        index_[row[KeySlot]].append(zapStev_); // the highest row: grid order holds
     ++zapStev_;
     if (rows_.size() == zapStev_)
         rows_.append(EmptyRow());
-    emit linesChanged();
     return true;
 }
 
 bool OrderTable::Naroci(const QString& ImeSlike, int indeks, int Kolicina, const QString& myCrop)
+{
+    return naroci(ImeSlike, indeks, Kolicina, myCrop, nullptr);
+}
+
+bool OrderTable::naroci(const QString& ImeSlike, int indeks, int Kolicina, const QString& myCrop, Deferred* deferred)
 {
     if (indeks < 0 || indeks >= Formats.size())
         return PhotoHasLine(ImeSlike);
@@ -252,8 +276,17 @@ bool OrderTable::Naroci(const QString& ImeSlike, int indeks, int Kolicina, const
             host().SetThumbHolderEnabled(true);
             return PhotoHasLine(ImeSlike);
         }
-        // The header is read once; the host is asked only about a photo that measures as nothing.
-        const std::optional<QSize> measured = ImagePixelSize(ImeSlike);
+        // The header is read once (in a batch, once per photo); the host is
+        // asked only about a photo that measures as nothing.
+        std::optional<QSize> measured;
+        if (!deferred) {
+            measured = ImagePixelSize(ImeSlike);
+        } else {
+            const QString key = PathKey(ImeSlike);
+            const auto known = deferred->measured.constFind(key);
+            measured = known != deferred->measured.cend() ? *known : ImagePixelSize(ImeSlike);
+            deferred->measured.insert(key, measured);
+        }
         if (!measured && !host().PhotoReadable(ImeSlike)) {
             host().SetThumbHolderEnabled(true);
             return PhotoHasLine(ImeSlike);
@@ -270,14 +303,36 @@ bool OrderTable::Naroci(const QString& ImeSlike, int indeks, int Kolicina, const
                 return PhotoHasLine(ImeSlike);
             }
         }
-        AppendLine(ImeSlike, indeks, Kolicina, myCrop);
+        if (appendLine(ImeSlike, indeks, Kolicina, myCrop)) {
+            if (deferred)
+                deferred->lines = true;
+            else
+                emit linesChanged();
+        }
         host().ProcessEvents();
     }
-    host().ShowFormatMarker(indeks);
-    NovaVrednost();
+    if (!deferred) {
+        host().ShowFormatMarker(indeks);
+        NovaVrednost();
+    } else {
+        if (!deferred->markers.contains(indeks))
+            deferred->markers.append(indeks);
+        deferred->total = true;
+    }
     setOrderChanged(true);
     host().SetThumbHolderEnabled(true);
     return PhotoHasLine(ImeSlike);
+}
+
+void OrderTable::finish(Deferred& deferred)
+{
+    if (deferred.lines)
+        emit linesChanged();
+    for (int k : std::as_const(deferred.markers))
+        host().ShowFormatMarker(k);
+    if (deferred.total)
+        NovaVrednost();
+    deferred = Deferred();
 }
 
 bool OrderTable::ResolutionIsEnough(const QString& resolution, long long side1, long long side2)
@@ -298,21 +353,56 @@ void OrderTable::removeRow(int row)
     --zapStev_;
     while (rows_.size() < MinOrderRows)
         rows_.append(EmptyRow());
+    indexValid_ = false;
 }
 
-void OrderTable::Odjavi(const QString& ImeSlike, const QString& Velikost)
+void OrderTable::Odjavi(const QString& ImeSlike, const QString& Velikost) { OdjaviAll({ImeSlike}, Velikost); }
+
+void OrderTable::OdjaviAll(const QStringList& paths, const QString& Velikost)
 {
-    bool removed = false;
-    for (int row = zapStev_ - 1; row >= 1; --row) {
-        if (SamePath(rows_[row][ColPath], ImeSlike)
-            && (Velikost.isEmpty() || SameLabel(rows_[row][ColFormat], Velikost))) {
-            removeRow(row);
-            removed = true;
+    if (paths.isEmpty())
+        return;
+    // Every doomed row is marked first and the rows close up in one pass:
+    // removing them one by one would move the rows below once per line.
+    QVector<bool> doomed(zapStev_, false);
+    int count = 0;
+    for (const QString& path : paths) {
+        for (int row : LinesOf(path)) {
+            if (!doomed[row] && (Velikost.isEmpty() || SameLabel(rows_[row][ColFormat], Velikost))) {
+                doomed[row] = true;
+                ++count;
+            }
         }
     }
-    if (removed)
+    if (count > 0) {
+        int to = 1;
+        for (int row = 1; row < rows_.size(); ++row) {
+            if (row < zapStev_ && doomed[row])
+                continue;
+            if (to != row)
+                rows_[to] = std::move(rows_[row]);
+            ++to;
+        }
+        rows_.resize(to);
+        zapStev_ -= count;
+        while (rows_.size() < MinOrderRows)
+            rows_.append(EmptyRow());
+        indexValid_ = false;
         emit linesChanged();
-    afterRemoval(ImeSlike, !Velikost.isEmpty());
+    }
+    // Each photo as Odjavi leaves it; of the markers only the last photo's
+    // outcome stays, since an untick hides them all and a refresh redraws them.
+    const bool partial = !Velikost.isEmpty();
+    bool refresh = false;
+    for (const QString& path : paths) {
+        refresh = partial && PhotoHasLine(path);
+        if (!refresh)
+            host().UntickPhoto(path);
+    }
+    if (refresh)
+        host().RefreshFormatMarkers();
+    NovaVrednost();
+    setOrderChanged(true);
 }
 
 void OrderTable::RemoveLine(int row)
@@ -347,10 +437,36 @@ void OrderTable::NovaVrednost()
     emit totalChanged(caption_);
 }
 
+const QHash<QString, QList<int>>& OrderTable::index() const
+{
+    if (!indexValid_) {
+        index_.clear();
+        for (int row = 1; row < zapStev_; ++row)
+            index_[rows_[row][KeySlot]].append(row);
+        indexValid_ = true;
+    }
+    return index_;
+}
+
+QList<int> OrderTable::LinesOf(const QString& path) const { return index().value(PathKey(path)); }
+
+QList<int> OrderTable::FirstLines() const
+{
+    const QHash<QString, QList<int>>& lines = index();
+    QList<int> out;
+    out.reserve(lines.size());
+    for (const QList<int>& rows : lines)
+        out.append(rows.first());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QString OrderTable::PathKeyAt(int row) const { return row >= 1 && row < zapStev_ ? rows_[row][KeySlot] : QString(); }
+
 int OrderTable::FindLine(const QString& path, const QString& label) const
 {
-    for (int row = 1; row < zapStev_; ++row)
-        if (SameLabel(rows_[row][ColFormat], label) && SamePath(rows_[row][ColPath], path))
+    for (int row : LinesOf(path))
+        if (SameLabel(rows_[row][ColFormat], label))
             return row;
     return 0;
 }
@@ -360,13 +476,7 @@ bool OrderTable::OrderLineExists(const QString& path, const QString& label) cons
     return FindLine(path, label) > 0;
 }
 
-bool OrderTable::PhotoHasLine(const QString& path) const
-{
-    for (int row = 1; row < zapStev_; ++row)
-        if (SamePath(rows_[row][ColPath], path))
-            return true;
-    return false;
-}
+bool OrderTable::PhotoHasLine(const QString& path) const { return index().contains(PathKey(path)); }
 
 bool OrderTable::UpdateOrderPrices()
 {
@@ -447,6 +557,7 @@ bool OrderTable::SortByColumn(int col, bool ascending)
         std::stable_sort(lines.begin(), lines.end(), [&less](const Keyed& a, const Keyed& b) { return less(b, a); });
     for (int k = 0; k < lines.size(); ++k)
         rows_[k + 1] = lines[k].row;
+    indexValid_ = false;
     emit linesChanged();
     return true;
 }

@@ -9,7 +9,10 @@
 // the upload set read and write it directly. What the table asks of the main
 // window goes through OrderHost.
 
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -128,10 +131,20 @@ public:
     void RemoveLine(int row);
     // Recomputes OrderTotal, TotalSit and the total caption.
     void NovaVrednost();
+    // Odjavi for each photo in turn, as one command: the grid hears of the
+    // removed lines, the markers are refreshed and the total is recomputed
+    // once, after the last photo.
+    void OdjaviAll(const QStringList& paths, const QString& Velikost);
     bool OrderLineExists(const QString& path, const QString& label) const;
     // First line of the photo with exactly that label; 0 when there is none.
     int FindLine(const QString& path, const QString& label) const;
     bool PhotoHasLine(const QString& path) const;
+    // Rows of the photo's lines in grid order; found by PathKey, without a scan.
+    QList<int> LinesOf(const QString& path) const;
+    // The first line of every photo, in grid order.
+    QList<int> FirstLines() const;
+    // PathKey of a line's photo; empty outside the lines.
+    QString PathKeyAt(int row) const;
     // Re-prices every line from Formats; lines whose format is gone are
     // announced (message 1209) and removed. True when anything changed.
     bool UpdateOrderPrices();
@@ -155,15 +168,55 @@ signals:
     void totalChanged(const QString& caption);
 
 private:
+    friend class OrderBatch;
+    // What a batch leaves to its end.
+    struct Deferred {
+        bool lines = false;      // rows were added the grid has not heard of
+        bool total = false;      // NovaVrednost is due
+        QList<int> markers;      // formats whose marker is due, in the order first shown
+        QHash<QString, std::optional<QSize>> measured; // pixel size by PathKey
+    };
+    bool naroci(const QString& ImeSlike, int indeks, int Kolicina, const QString& myCrop, Deferred* deferred);
+    bool appendLine(const QString& path, int formatIndex, int copies, const QString& crop);
+    void finish(Deferred& deferred);
     void setCell(int row, int col, const QString& text);
     void removeRow(int row);
     void afterRemoval(const QString& path, bool partial);
+    const QHash<QString, QList<int>>& index() const;
     OrderHost& host() const;
 
     OrderHost* host_ = nullptr;
+    // Each row holds its cells and, after them, the PathKey of its ColPath.
     QVector<QStringList> rows_;
     int zapStev_ = 1;
+    // PathKey to the rows of its lines in grid order; rebuilt on first use
+    // after lines were removed, sorted or given another photo.
+    mutable QHash<QString, QList<int>> index_;
+    mutable bool indexValid_ = true;
     bool orderChanged_ = false;
     double totalSit_ = 0;
     QString caption_;
+};
+
+// The Naroci calls of one command (the format bar, Enter, an opened order).
+// Each line is checked, asked about and followed by its event point as with
+// OrderTable::Naroci, but the grid hears of the new lines, the total is
+// recomputed and the markers are shown once, when the batch ends; a photo's
+// header is read once however many lines name it. What other code does to
+// the table meanwhile (an event handled at an event point) takes effect at once.
+class OrderBatch {
+public:
+    explicit OrderBatch(OrderTable& table) : table_(table) {}
+    ~OrderBatch() { table_.finish(deferred_); }
+    OrderBatch(const OrderBatch&) = delete;
+    OrderBatch& operator=(const OrderBatch&) = delete;
+
+    bool Naroci(const QString& ImeSlike, int indeks, int Kolicina = 0, const QString& myCrop = QString())
+    {
+        return table_.naroci(ImeSlike, indeks, Kolicina, myCrop, &deferred_);
+    }
+
+private:
+    OrderTable& table_;
+    OrderTable::Deferred deferred_;
 };

@@ -7,6 +7,7 @@
 #include "ordercontainer.h"
 #include "ordertable.h"
 
+#include <QHash>
 #include <QList>
 
 #include <optional>
@@ -49,6 +50,7 @@ bool ReadOrderText(const QByteArray& text, const QString& folder, OrderTable& ta
         if (list && !what.isEmpty() && !list->contains(what, Qt::CaseInsensitive))
             list->append(what);
     };
+    OrderBatch batch(table);
     for (const QByteArray& bytes : SplitLines(text)) {
         const QString line = FromCp1250(bytes);
         auto piece = [&line](int16_t n) { return TrimBlanks(GetField(line, QStringLiteral(";"), n)); };
@@ -66,7 +68,33 @@ bool ReadOrderText(const QByteArray& text, const QString& folder, OrderTable& ta
         const std::optional<int> copies = ReadCopies(piece(3));
         if (!copies)
             return false;
-        table.Naroci(folder + name, index, *copies, piece(4));
+        batch.Naroci(folder + name, index, *copies, piece(4));
     }
     return true;
+}
+
+OrderTextPlan WriteOrderText(const OrderTable& table, const QString& textFolder, const QString& textName)
+{
+    OrderTextPlan plan;
+    QHash<QString, int> position; // PathKey to the photo's place in the container
+    for (int row : table.FirstLines()) {
+        const QString path = table.TextMatrix(row, ColPath);
+        position.insert(table.PathKeyAt(row), int(plan.names.size()));
+        plan.folders.append(FolderPart(path));
+        plan.names.append(FileNamePart(path));
+    }
+    plan.folders.append(textFolder);
+    plan.names.append(textName);
+    const int count = int(plan.names.size());
+    QStringList stored;
+    for (int i = 0; i + 1 < count; ++i)
+        stored.append(PackedName(i, count, plan.names[i]));
+    for (int row = 1; row < table.ZapStev(); ++row) {
+        const OrderLine line = table.Line(row);
+        const QString& name = stored[position.value(table.PathKeyAt(row))];
+        plan.text += ToCp1250(name + QStringLiteral("; ") + line.format + QStringLiteral("; ") + line.copies
+                              + QStringLiteral("; ") + line.crop + QStringLiteral("; "))
+            + QByteArrayLiteral("\r\n");
+    }
+    return plan;
 }

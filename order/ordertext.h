@@ -25,3 +25,12 @@ struct OrderTextLeftOut {
 // stops the reading with false.
 bool ReadOrderText(const QByteArray& text, const QString& folder, OrderTable& table,
                    OrderTextLeftOut* leftOut = nullptr);
+
+// What a save packs: every photo of the order once, in the order of its
+// first line, then the order text itself (textFolder + textName); and that
+// text, whose lines name their photos as the container will store them.
+struct OrderTextPlan {
+    QStringList folders, names;
+    QByteArray text;
+};
+OrderTextPlan WriteOrderText(const OrderTable& table, const QString& textFolder, const QString& textName);

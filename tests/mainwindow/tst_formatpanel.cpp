@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -29,6 +30,7 @@ public:
     QStringList ticked;
     QStringList unticked;
     int menuHides = 0;
+    int refreshes = 0;
     std::function<void()> onEvents;
 
     QStringList selectedPhotoPaths() const override { return selected; }
@@ -39,7 +41,11 @@ public:
     bool answer = true;
     void ShowLowResolutionQuestion(const QString&, const QString&) override { MsgBoxYes = answer; }
     void ShowFormatMarker(int index) override { panel->ShowFormatMarker(index); }
-    void RefreshFormatMarkers() override { panel->RefreshFormatMarkers(); }
+    void RefreshFormatMarkers() override
+    {
+        ++refreshes;
+        panel->RefreshFormatMarkers();
+    }
     void UntickPhoto(const QString& path) override
     {
         unticked.append(path);
@@ -93,6 +99,7 @@ private slots:
     void markersOfCommonFormats();
     void removeExactLabel();
     void removeLastLineUnticks();
+    void oncePerCommand();
     void rebuildFormats();
 
 private:
@@ -457,6 +464,41 @@ void TstFormatPanel::removeLastLineUnticks()
     QCOMPARE(LabelsOf(*table_, "/p/c.jpg"), QStringList({"20x30"}));
     QCOMPARE(window_.unticked, QStringList({"/p/b.jpg"}));
     QVERIFY(shownMarkers().isEmpty());
+}
+
+void TstFormatPanel::oncePerCommand()
+{
+    // However many photos are selected, a command refreshes the markers,
+    // tells the grid and recomputes the total once; events still run per line.
+    const QStringList photos = {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/d.jpg"};
+    for (const QString& path : photos) {
+        table_->AppendLine(path, 0);
+        table_->AppendLine(path, 1);
+    }
+    window_.selected = photos;
+    panel_->UpdateFormatPanel();
+    QSignalSpy lines(table_, &OrderTable::linesChanged);
+    QSignalSpy totals(table_, &OrderTable::totalChanged);
+
+    QTest::mouseClick(panel_->marker(1), Qt::LeftButton);
+    QCOMPARE(table_->LineCount(), 4);
+    QCOMPARE(window_.refreshes, 1);
+    QCOMPARE(lines.count(), 1);
+    QCOMPARE(totals.count(), 1);
+    QCOMPARE(shownMarkers(), QList<int>({0}));
+
+    lines.clear();
+    totals.clear();
+    int pumps = 0;
+    window_.onEvents = [&] { ++pumps; };
+    moveMouse(panel_, QPoint(2 * 58 + 10, 10));
+    QTest::mouseClick(panel_->hoverButton(), Qt::LeftButton);
+    QCOMPARE(table_->LineCount(), 8);
+    QCOMPARE(pumps, 4);
+    QCOMPARE(lines.count(), 1);
+    QCOMPARE(totals.count(), 1);
+    QCOMPARE(window_.ticked, photos);
+    QCOMPARE(shownMarkers(), QList<int>({0, 2}));
 }
 
 void TstFormatPanel::rebuildFormats()

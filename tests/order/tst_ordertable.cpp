@@ -1,9 +1,12 @@
 #include "globals.h"
 #include "ordertable.h"
+#include "ordertext.h"
+#include "paths.h"
 #include "testsupport.h"
 
 #include <QImage>
 #include <QLocale>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -111,6 +114,8 @@ private slots:
     void sort();
     void sort_keepsCells();
     void lineLimit();
+    void openedLinesInOneGo();
+    void indexFollowsEveryChange();
 
 private:
     FakeHost host_;
@@ -694,6 +699,78 @@ void TstOrderTable::lineLimit()
     table_->Odjavi("/p/last.jpg");
     QVERIFY(table_->Naroci("/p/beyond.jpg", 0));
     QCOMPARE(table_->TextMatrix(MaxOrderLines, ColPath), QString("/p/beyond.jpg"));
+}
+
+void TstOrderTable::openedLinesInOneGo()
+{
+    // Four lines of two photos: each added line has its event point, the
+    // grid and the total hear of them once.
+    const QByteArray text = "0001.jpg; 10x15; 1; ; \r\n0002.jpg; 10x15; 2; ; \r\n"
+                            "0001.jpg; 13x18; 1; 0,0,15,15; \r\n0002.jpg; 13x18; 3; ; \r\n";
+    QSignalSpy lines(table_, &OrderTable::linesChanged);
+    QVERIFY(ReadOrderText(text, "/t/", *table_));
+    QCOMPARE(Paths(*table_), (QStringList{"/t/0001.jpg", "/t/0002.jpg", "/t/0001.jpg", "/t/0002.jpg"}));
+    QCOMPARE(table_->TextMatrix(3, ColCrop), QString("0,0,15,15"));
+    QCOMPARE(host_.events.size(), 4);
+    QCOMPARE(host_.events[3].zapStev, 5);
+    QCOMPARE(lines.count(), 1);
+    QCOMPARE(host_.captions.size(), 1);
+    QCOMPARE(OrderTotal, 4938.99);
+    QCOMPARE(host_.markersShown, QList<int>({0, 1}));
+}
+
+void TstOrderTable::indexFollowsEveryChange()
+{
+    // After every kind of change the lookups find what a scan finds.
+    const QStringList photos = {"/p/a.jpg", "/p/./a.jpg", "/p/b.jpg", "/p/c.jpg", "/p/none.jpg"};
+    auto check = [&](const char* step) {
+        QList<int> firsts;
+        for (int row = 1; row < table_->ZapStev(); ++row) {
+            bool first = true;
+            for (int earlier = 1; earlier < row && first; ++earlier)
+                first = !SamePath(table_->TextMatrix(earlier, ColPath), table_->TextMatrix(row, ColPath));
+            if (first)
+                firsts << row;
+        }
+        QVERIFY2(table_->FirstLines() == firsts, step);
+        for (const QString& path : photos) {
+            QList<int> rows;
+            for (int row = 1; row < table_->ZapStev(); ++row)
+                if (SamePath(table_->TextMatrix(row, ColPath), path))
+                    rows << row;
+            QVERIFY2(table_->LinesOf(path) == rows, step);
+            QVERIFY2(table_->PhotoHasLine(path) == !rows.isEmpty(), step);
+            for (const FormatInfo& f : Formats) {
+                int found = 0;
+                for (int row : rows)
+                    if (!found && table_->TextMatrix(row, ColFormat) == f.Label)
+                        found = row;
+                QVERIFY2(table_->FindLine(path, f.Label.toUpper()) == found, step);
+            }
+        }
+    };
+    table_->Naroci("/p/a.jpg", 0);
+    table_->Naroci("/p/b.jpg", 0);
+    table_->Naroci("/p/./a.jpg", 1);
+    table_->Naroci("/p/c.jpg", 2);
+    table_->Naroci("/p/b.jpg", 1);
+    check("added");
+    table_->Odjavi("/p/a.jpg", "10x15");
+    check("removed");
+    table_->SortByColumn(ColFormat, false);
+    check("sorted");
+    table_->SetTextMatrix(table_->FindLine("/p/b.jpg", "13x18"), ColPath, "/p/c.jpg");
+    check("photo replaced");
+    table_->RemoveLine(1);
+    check("line removed");
+    table_->Naroci("/p/a.jpg", 2);
+    check("added after removal");
+    table_->OdjaviAll({"/p/b.jpg", "/p/c.jpg", "/p/b.jpg"}, QString());
+    check("several removed");
+    table_->InitOrderGrid();
+    check("emptied");
+    table_->Naroci("/p/c.jpg", 0);
+    check("added after emptying");
 }
 
 QTEST_MAIN(TstOrderTable)
