@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace {
 // The program's title: the caption of the question box, and of the service's
@@ -76,14 +77,50 @@ frmPrijava::frmPrijava(QWidget* parent) : ChainWindow(parent, QSize(294, 191), 1
     escWord = QStringLiteral("Preklici");
 }
 
-HttpOptions frmPrijava::ServiceOptions() const
+HttpOptions frmPrijava::ServiceOptions()
 {
     HttpOptions opts;
     if (UseProxy != 0) {
         opts.proxyHost = ProxyName;
         opts.proxyPort = quint16(ProxyPort);
     }
+    // The window stays live while the service answers; leaving it ends the request.
+    opts.wait = [self = QPointer<frmPrijava>(this)] {
+        if (!self)
+            return false;
+        QCoreApplication::processEvents();
+        return self && self->leaveWord_.isEmpty();
+    };
     return opts;
+}
+
+void frmPrijava::SetBoxesEnabled(bool enabled)
+{
+    for (QWidget* w : {static_cast<QWidget*>(txtNarocniskaSt), static_cast<QWidget*>(txtGeslo),
+                       static_cast<QWidget*>(lblNarocniskaSt), static_cast<QWidget*>(lblGeslo),
+                       static_cast<QWidget*>(lblLink[1]), static_cast<QWidget*>(lblLink[2])})
+        w->setEnabled(enabled);
+}
+
+HttpReply frmPrijava::Request(const QString& path)
+{
+    const QPointer<frmPrijava> self(this);
+    waiting_ = true;
+    const HttpReply reply = HttpGet(LoginUrl(path), ServiceOptions());
+    if (self)
+        waiting_ = false;
+    return reply;
+}
+
+bool frmPrijava::LeaveAfterRequest()
+{
+    if (leaveWord_.isEmpty())
+        return false;
+    const QString word = leaveWord_;
+    leaveWord_.clear();
+    SetBoxesEnabled(true);
+    RunCommand(word);
+    return true;
 }
 
 QString frmPrijava::LoginUrl(const QString& path) const
@@ -102,7 +139,7 @@ QString frmPrijava::LinkAddress(int index)
 
 void frmPrijava::LinkClick(int index)
 {
-    if (LoginBusy_ || (index != 1 && index != 2))
+    if (LoginBusy_ || waiting_ || (index != 1 && index != 2))
         return;
     const QString address = LinkAddress(index);
     // Only a web page is handed to the browser, whatever the settings say.
@@ -187,6 +224,12 @@ void frmPrijava::Form_Activate()
 
 void frmPrijava::RunCommand(const QString& word)
 {
+    if (waiting_) {
+        // Leaving ends the request and runs once it has returned; nothing else runs meanwhile.
+        if (word == QLatin1String("Zapri") || word == QLatin1String("Preklici"))
+            leaveWord_ = word;
+        return;
+    }
     if (LoginBusy_)
         return;
     if (word == QLatin1String("Zapri") || word == QLatin1String("Preklici")) {
@@ -212,19 +255,29 @@ void frmPrijava::Login()
         return;
     }
 
-    setEnabled(false);
+    // Disabled are the boxes and links: the window itself still takes
+    // Cancel, Esc and closing, which end the request.
+    const QPointer<frmPrijava> self(this);
+    leaveWord_.clear();
+    SetBoxesEnabled(false);
     LoginBusy_ = true;
-    const HttpReply first = HttpGet(LoginUrl(QStringLiteral("give_user.php")), ServiceOptions());
+    const HttpReply first = Request(QStringLiteral("give_user.php"));
+    if (!self)
+        return;
     LoginBusy_ = false;
+    if (LeaveAfterRequest())
+        return;
     // A failed request counts as no answer, an error status included.
     const QString reply = first.ok ? FromCp1250(first.body) : QString();
     if (reply.isEmpty()) {
         ShowResMessage(1005, MsgIcon::Warning, NlMode::AsLoaded);
-        setEnabled(true);
+        SetBoxesEnabled(true);
         return;
     }
     if (reply == QLatin1String("0")) {
-        const HttpReply more = HttpGet(LoginUrl(QStringLiteral("give_user_more.php")), ServiceOptions());
+        const HttpReply more = Request(QStringLiteral("give_user_more.php"));
+        if (!self || LeaveAfterRequest())
+            return;
         if (!more.ok) {
             ShowResMessage(1005, MsgIcon::Warning, NlMode::AsLoaded);
         } else {
@@ -232,7 +285,7 @@ void frmPrijava::Login()
             text.replace(QLatin1String("\\n"), QLatin1String("\r\n"));
             seams().message(text, ProgramTitle, MsgIcon::None, MsgButtons::Ok);
         }
-        setEnabled(true);
+        SetBoxesEnabled(true);
         return;
     }
 
@@ -241,7 +294,7 @@ void frmPrijava::Login()
     if (!Zagon)
         SaveCustomerRecord(reply);
     QCoreApplication::processEvents();
-    setEnabled(true);
+    SetBoxesEnabled(true);
     EndStep(StepResult::Next);
     if (!Zagon)
         return;

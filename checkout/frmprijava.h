@@ -6,6 +6,9 @@
 // from the service's answer into config.ini and is the first step of the
 // checkout chain.
 //
+// While a request runs the window stays live: Cancel, Esc and closing end
+// the request and then leave as at any other time; other commands wait.
+//
 // The password goes to the service in the query of the login requests,
 // because that is the interface the service offers; it is never logged,
 // stored or shown, and stays only in its box.
@@ -55,10 +58,17 @@ private:
     void Form_Activate();
     void Login();
     void DrawLinks();
-    HttpOptions ServiceOptions() const;
+    HttpOptions ServiceOptions();
     QString LoginUrl(const QString& path) const;
+    // One request of the login; the window's events run while it waits.
+    HttpReply Request(const QString& path);
+    // Runs the leaving command given during the request; false when none was.
+    bool LeaveAfterRequest();
+    void SetBoxesEnabled(bool enabled);
 
     bool LoginBusy_ = false;
+    bool waiting_ = false;      // a request runs
+    QString leaveWord_;         // "Zapri" or "Preklici" given while it ran
     int16_t HoverLink_ = -1;
     bool backFromForm_ = false; // deactivated in favour of another of our windows
 };

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -82,6 +83,7 @@ frmUpload::frmUpload(OrderTable& table, CustomerData customer, QWidget* owner, U
 
 frmUpload::~frmUpload()
 {
+    SetFtpWaitHook({});
     SetWaitPointer(false);
 }
 
@@ -199,6 +201,7 @@ void frmUpload::EndUpload(int finalMessage)
 {
     ClearUploadFolder();
     CloseFtp();
+    SetFtpWaitHook({});
     SetWaitPointer(false);
     QCoreApplication::processEvents();
     SetTopMost(this, false);
@@ -218,6 +221,7 @@ bool frmUpload::OpenOrderFolder(bool resume)
     Status(1002);
     if (Cancelled_)
         return false;
+    SetFtpWaitHook(WaitHook());
     if (!OpenInternetSession())
         return ConnectionError(1003);
     ProcessEvents();
@@ -437,9 +441,20 @@ HttpOptions frmUpload::ServiceOptions()
         opts.proxyHost = ProxyName;
         opts.proxyPort = quint16(ProxyPort);
     }
-    // The requests block; the clip keeps moving.
-    opts.progress = [this] { Animation1->pump(); };
+    opts.wait = WaitHook();
     return opts;
+}
+
+std::function<bool()> frmUpload::WaitHook()
+{
+    // While the lab's servers are waited for the window stays live, and a
+    // Cancel ends the wait.
+    return [self = QPointer<frmUpload>(this)] {
+        if (!self)
+            return false;
+        self->ProcessEvents();
+        return self && !self->Cancelled_;
+    };
 }
 
 void frmUpload::cmdCancel_Click()

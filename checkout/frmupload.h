@@ -9,7 +9,8 @@
 //
 // One window per order: create it, call UploadOrder() once, drop it.
 // Cancel only raises a flag; the running step notices it at its next
-// event point and the upload ends as if a retry had been declined.
+// event point and the upload ends as if a retry had been declined. Every
+// wait for the lab's servers runs the window's events and ends on Cancel.
 
 #include "httpclient.h"
 #include "orderupload.h"
@@ -90,6 +91,8 @@ private:
     bool RewriteOrderXml(const QString& path);
     QString ServiceUrl(const QString& path, const QList<QPair<QString, QString>>& query) const;
     HttpOptions ServiceOptions();
+    // Runs the window's events during a network wait; false once cancelled.
+    std::function<bool()> WaitHook();
 
     OrderTable& table_;
     CustomerData customer_;

@@ -26,6 +26,7 @@ struct LayerState {
     QString proxyName;
     quint16 proxyPort = 21;
     FtpTimeouts timeouts;
+    FtpSession::WaitHook waitHook;
     int32_t lastError = 0;
     QByteArray lastResponse;
     QByteArray password; // only to keep it out of the log
@@ -207,6 +208,7 @@ bool OpenInternetSession()
     s.proxyPort = quint16(ProxyFTPPort) ? quint16(ProxyFTPPort) : quint16(21);
     s.session = std::make_unique<FtpSession>();
     s.session->setTimeouts(s.timeouts);
+    s.session->setWaitHook(s.waitHook);
     s.lastResponse.clear();
     if (s.useProxy && s.proxyName.isEmpty()) {
         s.session.reset();
@@ -334,6 +336,13 @@ void SetFtpTimeouts(const FtpTimeouts& t)
         S().session->setTimeouts(t);
 }
 
+void SetFtpWaitHook(const FtpSession::WaitHook& hook)
+{
+    S().waitHook = hook;
+    if (S().session)
+        S().session->setWaitHook(hook);
+}
+
 void ResetFtpLayer()
 {
     auto& s = S();
@@ -343,6 +352,7 @@ void ResetFtpLayer()
     s.proxyName.clear();
     s.proxyPort = 21;
     s.timeouts = FtpTimeouts();
+    s.waitHook = nullptr;
     s.lastError = 0;
     s.lastResponse.clear();
     s.password.clear();

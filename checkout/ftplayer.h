@@ -6,9 +6,10 @@
 // password ever reaches the log.
 //
 // The calls run synchronously on the UI thread. While a file is being sent
-// the block hook may let window events run; closing the connection from
-// there (FtpCloseConnection) only stops the transfer, which closes the
-// connection once libcurl has returned.
+// the block hook, and while anything else waits for the server the wait
+// hook, may let window events run; closing the connection from there
+// (FtpCloseConnection) only stops the running call, and a transfer closes
+// the connection once libcurl has returned.
 
 #include "ftpsession.h"
 
@@ -74,5 +75,9 @@ QByteArray FtpLastResponse();
 
 // Timeouts for every session opened afterwards (tests shorten them).
 void SetFtpTimeouts(const FtpTimeouts& t);
+// The wait hook of the open session and of every one opened afterwards:
+// runs while a connection, folder step or listing waits for the server
+// (see FtpSession::setWaitHook); empty for none.
+void SetFtpWaitHook(const FtpSession::WaitHook& hook);
 // Drops the session and every setting; for tests.
 void ResetFtpLayer();

@@ -11,6 +11,7 @@
 #include "settings.h"
 
 #include <QBuffer>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
@@ -58,25 +59,50 @@ frmOsvezi::frmOsvezi(QWidget* parent)
     Animation1->setGeometry(8, 8, 260, 60);
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move(s->geometry().center() - rect().center());
+    // Its events run while the request waits: nothing else may start meanwhile.
+    setWindowModality(Qt::ApplicationModal);
 }
 
 frmOsvezi::~frmOsvezi() = default;
 
+void frmOsvezi::reject()
+{
+    // Esc: the download is given up (and the dialog closed by DownloadIni).
+    cancelled_ = true;
+}
+
+void frmOsvezi::closeEvent(QCloseEvent* event)
+{
+    if (waiting_) {
+        event->ignore();
+        cancelled_ = true;
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
 bool frmOsvezi::DownloadIni()
 {
+    cancelled_ = false;
     show();
     if (Animation1->open(AppPath + QStringLiteral("download.avi")))
         Animation1->play();
     QCoreApplication::processEvents();
 
     HttpOptions opts;
-    // Only the animation is repainted while the request blocks.
-    QPointer<AnimationWidget> anim(Animation1);
-    opts.progress = [anim] {
-        if (anim)
-            anim->pump();
+    // The window stays live; Esc or closing it ends the request as a failed one.
+    opts.wait = [self = QPointer<frmOsvezi>(this)] {
+        if (!self)
+            return false;
+        QCoreApplication::processEvents();
+        return self && !self->cancelled_;
     };
+    const QPointer<frmOsvezi> self(this);
+    waiting_ = true;
     const HttpReply reply = HttpGet(ServiceBaseAddress + QStringLiteral("give_mzt.php?id_mzt=") + labIdText(), opts);
+    if (!self)
+        return false;
+    waiting_ = false;
 
     bool result = false;
     // An error page, a cut-off reply or noise must not replace the last good file.
@@ -96,9 +122,15 @@ bool frmOsvezi::DownloadIni()
 
 void DownloadSplashPictures()
 {
-    const HttpReply splash = HttpGet(ServiceBaseAddress + QStringLiteral("splash/splash_") + labIdText() + ".jpg");
+    // No window of its own: the others are repainted, and input waits until the pictures are in.
+    HttpOptions opts;
+    opts.wait = [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    };
+    const HttpReply splash = HttpGet(ServiceBaseAddress + QStringLiteral("splash/splash_") + labIdText() + ".jpg", opts);
     writeFile(AppPath + QStringLiteral("splash.jpg"), usablePicture(splash));
-    const HttpReply header = HttpGet(ServiceBaseAddress + QStringLiteral("splash/header_") + labIdText() + ".bmp");
+    const HttpReply header = HttpGet(ServiceBaseAddress + QStringLiteral("splash/header_") + labIdText() + ".bmp", opts);
     writeFile(AppPath + QStringLiteral("header.bmp"), usablePicture(header));
 }
 

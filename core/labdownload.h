@@ -10,7 +10,8 @@ class AnimationWidget;
 // pictures after a success, and loads the lab settings in any case.
 void RefreshLabSettings(bool force);
 
-// The small download window with its animation.
+// The small download window with its animation. It is application-modal
+// and live while the request waits; Esc or closing it gives the download up.
 class frmOsvezi : public QDialog {
     Q_OBJECT
 public:
@@ -18,10 +19,20 @@ public:
     ~frmOsvezi() override;
 
     // True when a non-empty lab settings file was received and written.
-    // The last good Lumora.ini stays when the download or the write fails.
+    // The last good Lumora.ini stays when the download or the write fails
+    // or is given up.
     bool DownloadIni();
+    bool Cancelled() const { return cancelled_; }
 
     AnimationWidget* Animation1;
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool waiting_ = false;
+    bool cancelled_ = false;
 };
 
 // Replaces splash.jpg and header.bmp from the web service; a failed request

@@ -340,11 +340,24 @@ void FtpSession::applyCommon()
     curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETDATA, this);
 }
 
-// curl_easy_perform's loop with our own wait: during an upload control
-// comes back at least every TickMs, whatever the line does.
+// curl_easy_perform's loop with our own wait: control comes back at least
+// every TickMs, whatever the line does, for an upload's tick hook or else
+// for the wait hook. Apart from an upload every operation also has a
+// deadline: the longest a silent server could hold it (the connection
+// phase and one reply, or one reply and a transfer's idle time), so a
+// server that drips just fast enough for libcurl's own limits ends as
+// soon as a silent one would.
 bool FtpSession::perform()
 {
     busy_ = true;
+    const bool uploading = uploadSize_ >= 0;
+    const WaitHook wait = uploading ? WaitHook() : waitHook_;
+    const qint64 startMs = clock_.elapsed();
+    const qint64 deadlineMs = uploading ? -1
+        : connected_ ? qint64(timeouts_.responseMs) + qint64(timeouts_.lowSpeedSeconds) * 1000
+                     : qint64(timeouts_.connectMs) + qint64(timeouts_.responseMs);
+    if (!uploading)
+        lastTickMs_ = startMs;
     CURLcode rc = CURLE_FAILED_INIT;
     if (curl_multi_add_handle(multi_, curl_) == CURLM_OK) {
         int running = 1;
@@ -353,6 +366,8 @@ bool FtpSession::perform()
                 break;
             if (!running)
                 break;
+            if (deadlineMs > 0 && clock_.elapsed() - startMs >= deadlineMs)
+                timedOut_ = true;
             if (cancelled_ || timedOut_) {
                 // Taking the handle out ends the transfer and drops its
                 // connection; a timeout is told as such below.
@@ -376,7 +391,13 @@ bool FtpSession::perform()
                             nullptr);
             if (extras && (extra.revents & CURL_WAIT_POLLOUT))
                 connecting_ = -1;
-            tick();
+            if (uploading) {
+                tick();
+            } else if (clock_.elapsed() - lastTickMs_ >= TickMs) {
+                lastTickMs_ = clock_.elapsed();
+                if (wait && !wait())
+                    cancelled_ = true;
+            }
         }
         int queued = 0;
         while (CURLMsg* m = curl_multi_info_read(multi_, &queued)) {

@@ -53,6 +53,11 @@ public:
     // the server's reply is awaited) with the bytes of the file the server
     // has accepted so far; false cancels the transfer.
     using TickHook = std::function<bool(qint64 acceptedInFile)>;
+    // Called about every TickMs, outside libcurl's callbacks, while any
+    // operation but an upload waits for the server (connection and login,
+    // folder steps, listings); it may let window events run. false cancels
+    // the operation, which then drops the connection.
+    using WaitHook = std::function<bool()>;
     static constexpr int BlockSize = 1000;
     static constexpr int TickMs = 25;
 
@@ -63,6 +68,8 @@ public:
 
     void setTimeouts(const FtpTimeouts& t) { timeouts_ = t; }
     FtpTimeouts timeouts() const { return timeouts_; }
+    // Safe to call from the hook itself: a running operation keeps the one it began with.
+    void setWaitHook(WaitHook hook) { waitHook_ = std::move(hook); }
 
     // Connects and logs in. host may be "name:port" or "[v6]:port";
     // defaultPort applies when it names none. Any earlier connection is
@@ -124,6 +131,7 @@ private:
     CURL* curl_ = nullptr;
     CURLM* multi_ = nullptr;   // owns the connection between operations
     FtpTimeouts timeouts_;
+    WaitHook waitHook_;
     QByteArray base_;        // "ftp://host:port/"
     QByteArray user_;
     QByteArray password_;

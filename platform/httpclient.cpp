@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr int kProgressIntervalMs = 40;
+// Without a wait hook the loop only has the deadline to watch.
+constexpr qint64 kIdlePollMs = 250;
 
 bool AllowedScheme(const QString& url)
 {
@@ -35,7 +36,7 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-// Owns the easy and multi handles, so a progress hook that throws leaks nothing.
+// Owns the easy and multi handles, so a wait hook that throws leaks nothing.
 struct CurlHandles {
     CURL* easy = curl_easy_init();
     CURLM* multi = curl_multi_init();
@@ -120,25 +121,51 @@ HttpReply CurlTransport::get(const QString& url, const HttpOptions& opts)
     }
     h.added = true;
 
-    // The multi loop, rather than curl_easy_perform, wakes at least every
-    // 40 ms, so the progress hook keeps an animation moving while a server
-    // is slow to answer.
-    QElapsedTimer sinceProgress;
-    sinceProgress.start();
-    const int pollMs = opts.progress ? kProgressIntervalMs : 1000;
+    // The multi loop, rather than curl_easy_perform, comes back at least
+    // every WaitIntervalMs: the caller's wait hook runs between libcurl's
+    // calls, and the deadline is checked whatever the server does.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastWait = 0;
+    qint64 connectedAt = -1;
+    const qint64 deadlineMs = qint64(opts.lowSpeedSeconds) * 1000;
+    bool cancelled = false;
+    bool overdue = false;
     int running = 1;
     CURLMcode mc = CURLM_OK;
     for (;;) {
         mc = curl_multi_perform(h.multi, &running);
         if (mc != CURLM_OK || running == 0)
             break;
-        mc = curl_multi_poll(h.multi, nullptr, 0, pollMs, nullptr);
+        if (connectedAt < 0) {
+            curl_off_t connectUs = 0;
+            if (curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connectUs) == CURLE_OK && connectUs > 0)
+                connectedAt = qint64(connectUs / 1000);
+        }
+        if (deadlineMs > 0 && connectedAt >= 0 && clock.elapsed() - connectedAt >= deadlineMs) {
+            overdue = true;
+            break;
+        }
+        const qint64 dueIn = opts.wait ? qint64(HttpOptions::WaitIntervalMs) - (clock.elapsed() - lastWait) : kIdlePollMs;
+        mc = curl_multi_poll(h.multi, nullptr, 0, int(qBound<qint64>(1, dueIn, kIdlePollMs)), nullptr);
         if (mc != CURLM_OK)
             break;
-        if (opts.progress && sinceProgress.elapsed() >= kProgressIntervalMs) {
-            sinceProgress.restart();
-            opts.progress();
+        if (opts.wait && clock.elapsed() - lastWait >= HttpOptions::WaitIntervalMs) {
+            if (!opts.wait()) {
+                cancelled = true;
+                break;
+            }
+            lastWait = clock.elapsed();
         }
+    }
+    if (cancelled || overdue) {
+        // The handles' clean-up drops the connection at once.
+        reply.cancelled = cancelled;
+        reply.error = cancelled ? QStringLiteral("The request was cancelled.")
+                                : QStringLiteral("No complete reply within %1 s of the connection.").arg(opts.lowSpeedSeconds);
+        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &reply.status);
+        reply.body.clear();
+        return reply;
     }
     if (mc != CURLM_OK) {
         reply.error = QString::fromUtf8(curl_multi_strerror(mc));

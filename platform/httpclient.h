@@ -1,7 +1,9 @@
 #pragma once
 // The program's one HTTP client: a synchronous GET of http and https
 // addresses through libcurl, certificates verified, connect and low-speed
-// time-outs, a status outside 2xx reported as a failure. Callers reach it
+// time-outs and an overall deadline, a status outside 2xx reported as a
+// failure. While it waits it hands control back to the caller's wait hook,
+// which keeps the window live and may cancel the request. Callers reach it
 // through HttpGet(); tests of callers swap the transport with
 // SetHttpTransport(). Nothing here logs a URL, a query or a reply.
 
@@ -15,6 +17,7 @@ struct HttpReply {
     long status = 0;   // HTTP status, 0 when no reply came
     QByteArray body;   // kept also for an error status
     QString error;     // why ok is false; empty when ok
+    bool cancelled = false; // the wait hook gave the request up
 };
 
 struct HttpOptions {
@@ -26,19 +29,24 @@ struct HttpOptions {
 
     long connectTimeoutMs = 15000;
     // The transfer is given up when it stays below lowSpeedBytes per second
-    // for lowSpeedSeconds (a silent server included).
+    // for lowSpeedSeconds (a silent server included). The same time counts
+    // from the moment the connection is made as the request's deadline: a
+    // server that drips just fast enough for the low-speed rule ends when a
+    // silent one does.
     long lowSpeedBytes = 1;
     long lowSpeedSeconds = 30;
     // Outside replies are bounded: a body larger than maxBytes, or a request
-    // still running after maxSeconds (a server that drips just fast enough),
-    // is a failure. The program's replies are a few hundred kilobytes at most.
+    // still running after maxSeconds, is a failure. The program's replies
+    // are a few hundred kilobytes at most.
     qint64 maxBytes = 16 * 1024 * 1024;
     long maxSeconds = 300;
 
-    // Called on the calling thread about every 40 ms while the request runs,
-    // so a caller can repaint one widget (widget->repaint()). It must not
-    // run the event loop.
-    std::function<void()> progress;
+    // Called on the calling thread at least every WaitIntervalMs while the
+    // request runs, never from inside libcurl. It may let window events run
+    // (widgets it reaches are held by QPointer); false cancels the request,
+    // which then ends at once with `cancelled` set.
+    std::function<bool()> wait;
+    static constexpr int WaitIntervalMs = 25;
 };
 
 // The seam behind HttpGet.

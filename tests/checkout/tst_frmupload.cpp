@@ -75,9 +75,11 @@ class ScriptedTransport : public HttpTransport {
 public:
     std::function<std::optional<HttpReply>(const QString& url)> script;
     QStringList urls;
+    HttpOptions lastOptions;
     HttpReply get(const QString& url, const HttpOptions& opts) override
     {
         urls.append(url);
+        lastOptions = opts;
         if (script) {
             if (auto reply = script(url))
                 return *reply;
@@ -663,6 +665,81 @@ private slots:
         QVERIFY(uploadLeft().isEmpty());
         QVERIFY(notices(lab).isEmpty());
         QVERIFY(!FtpIsConnected());
+    }
+
+    void cancelWhileWaiting_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::newRow("FTP access request") << "access";
+        QTest::newRow("FTP greeting") << "greeting";
+        QTest::newRow("FTP folder step") << "folder";
+        QTest::newRow("order notice") << "notice";
+    }
+
+    // A server that never answers, in each phase outside the transfer: the
+    // window's events run while it waits, and Cancel ends the upload without
+    // a message. The limits are long: only the Cancel can end the wait soon.
+    void cancelWhileWaiting()
+    {
+        QFETCH(QString, phase);
+        FtpTimeouts t;
+        t.connectMs = 60000;
+        t.responseMs = 60000;
+        SetFtpTimeouts(t);
+        SilentServer silent;
+        QVERIFY(silent.port() > 0);
+        const QString silentBase = QStringLiteral("http://127.0.0.1:%1/").arg(silent.port());
+        FtpTestServer srv(phase == "greeting"  ? QStringList{"--silent"}
+                          : phase == "folder" ? QStringList{"--silent", "login"}
+                                              : QStringList());
+        QDir(srv.root()).mkpath(QStringLiteral("orders"));
+        LocalLab lab(LabArgsFor(srv));
+        ServiceBaseAddress = phase == "access" ? silentBase : lab.baseAddress();
+        const QString silentRequest = phase == "notice" ? QStringLiteral("send_and_store.php") : QString();
+        transport_.script = [&](const QString& url) -> std::optional<HttpReply> {
+            if (silentRequest.isEmpty() || !url.contains(silentRequest))
+                return std::nullopt;
+            return CurlHttpTransport().get(silentBase + url.section(u'/', 3), transport_.lastOptions);
+        };
+        addOrder();
+        frmUpload w(*table_, CustomerData{});
+        // Clicks Cancel once the phase waits for its server.
+        const auto waiting = [&] {
+            if (phase == "access")
+                return !transport_.urls.isEmpty();
+            if (phase == "notice")
+                return transport_.urls.size() == 2;
+            if (phase == "greeting")
+                return w.lblStatus->text() == ResText(1004);
+            return srv.logLines().contains(QStringLiteral("PASS ******"));
+        };
+        int eventsRun = 0;
+        bool clicked = false;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            ++eventsRun;
+            if (!clicked && waiting()) {
+                clicked = true;
+                QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+            }
+        });
+        watch.start();
+
+        w.UploadOrder();
+
+        QVERIFY(clicked);
+        QVERIFY(eventsRun > 1);
+        QVERIFY(w.Cancelled());
+        QVERIFY(!w.isVisible());
+        QVERIFY(seams_->messages.isEmpty());
+        QVERIFY(uploadLeft().isEmpty());
+        QVERIFY(notices(lab).isEmpty());
+        QVERIFY(!FtpIsConnected());
+        if (phase == "notice")
+            verifyOrderOnServer(srv, QStringLiteral("000001"));
+        else
+            QVERIFY(orderFolders(srv).isEmpty());
     }
 
     // The speed line says kilobits, and no transfer starts or ends with the

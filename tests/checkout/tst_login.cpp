@@ -371,18 +371,80 @@ private slots:
         w.show();
         bool disabledMeanwhile = false;
         fake_.answer = [&](const QString&) {
-            disabledMeanwhile = !w.isEnabled() && w.LoginBusy();
-            w.RunCommand(QStringLiteral("Preklici"));
-            QTest::keyClick(&w, Qt::Key_Escape);
+            disabledMeanwhile = !w.txtNarocniskaSt->isEnabled() && !w.txtGeslo->isEnabled() && w.LoginBusy();
             w.RunCommand(QStringLiteral("Naprej"));
+            QTest::keyClick(&w, Qt::Key_Return);
             return Body("ime=A\n");
         };
         fillLogin(w, QStringLiteral("1001"), QStringLiteral("demo"));
         w.RunCommand(QStringLiteral("Naprej"));
         QVERIFY(disabledMeanwhile);
         QCOMPARE(fake_.urls.size(), 1);
-        QCOMPARE(w.result(), int(QDialog::Accepted)); // the login went on, not the cancel
-        QVERIFY(w.isEnabled());
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QVERIFY(w.txtNarocniskaSt->isEnabled() && w.txtGeslo->isEnabled());
+    }
+
+    void leavingEndsTheRequest_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("silentAt"); // the request that never gets its answer
+        QTest::newRow("Esc") << "esc" << "give_user.php";
+        QTest::newRow("cancel zone") << "cancel" << "give_user.php";
+        QTest::newRow("close zone") << "close" << "give_user.php";
+        QTest::newRow("window closed") << "window" << "give_user.php";
+        QTest::newRow("Esc, explanation") << "esc" << "give_user_more.php";
+    }
+
+    // A service that never answers: the window's events run meanwhile, and
+    // leaving the window ends the request and then leaves, with no message
+    // and nothing stored.
+    void leavingEndsTheRequest()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, silentAt);
+        SilentServer silent;
+        QVERIFY(silent.port() > 0);
+        SetHttpTransport(&fake_);
+        fake_.answer = [&](const QString& url) {
+            if (!url.contains(silentAt))
+                return Body("0");
+            return CurlHttpTransport().get(QStringLiteral("http://127.0.0.1:%1/").arg(silent.port())
+                                               + url.section(u'/', 3),
+                                           fake_.options.last());
+        };
+        ServiceBaseAddress = QStringLiteral("http://lab.invalid/");
+        const QByteArray before = ReadFileBytes(ConfigIniPath);
+        frmPrijava w;
+        w.show();
+        fillLogin(w, QStringLiteral("1001"), QStringLiteral("demo"));
+        int eventsRun = 0;
+        QTimer counter;
+        counter.setInterval(0);
+        connect(&counter, &QTimer::timeout, [&eventsRun] { ++eventsRun; });
+        QTimer leave;
+        leave.setSingleShot(true);
+        leave.setInterval(100);
+        connect(&leave, &QTimer::timeout, [&w, how] {
+            if (how == QLatin1String("esc")) {
+                QTest::keyClick(&w, Qt::Key_Escape);
+            } else if (how == QLatin1String("window")) {
+                w.close();
+            } else {
+                w.MouseMoveAt(how == QLatin1String("cancel") ? QPoint(150, 170) : QPoint(270, 10));
+                QTest::mouseClick(w.picButton, Qt::LeftButton);
+            }
+        });
+        counter.start();
+        leave.start();
+        w.RunCommand(QStringLiteral("Naprej"));
+        QVERIFY(eventsRun > 1);
+        QVERIFY(!leave.isActive());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QVERIFY(!w.isVisible());
+        QVERIFY(seams_->messages.isEmpty());
+        QVERIFY(UserId.isEmpty());
+        QCOMPARE(ReadFileBytes(ConfigIniPath), before);
+        QCOMPARE(silent.connectionsSeen(), 1);
     }
 
     void proxyFromTheSettings_data()

@@ -8,7 +8,9 @@
 #include "startup.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -18,6 +20,17 @@
 #include <QTimer>
 
 namespace {
+// Hands every request to libcurl and keeps the replies.
+class RecordingTransport : public HttpTransport {
+public:
+    QList<HttpReply> replies;
+    HttpReply get(const QString& url, const HttpOptions& opts) override
+    {
+        replies.append(CurlHttpTransport().get(url, opts));
+        return replies.last();
+    }
+};
+
 const QByteArray kOldSettings = "[PriceList]\r\nCurrency=OLD\r\nFormatCount=1\r\n[Format_1]\r\nLabel=9x13\r\nPrice=0,5\r\n";
 } // namespace
 
@@ -29,6 +42,8 @@ private slots:
     void refreshSucceeds();
     void refreshFails_data();
     void refreshFails();
+    void refreshGivenUp_data();
+    void refreshGivenUp();
     void refreshOnFullDiskKeepsFiles();
     void missingPicturesLeaveEmptyFiles();
     void oversizedPicturesLeaveEmptyFiles_data();
@@ -153,6 +168,71 @@ void TstStartUp::refreshFails()
     QCOMPARE(ReadFileOrMissing(app.file("config.ini")), config);
     QCOMPARE(Currency, QStringLiteral("OLD"));
     QCOMPARE(Formats.size(), 1);
+}
+
+void TstStartUp::refreshGivenUp_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("silent, Esc") << "silent" << "esc";
+    QTest::newRow("silent, window closed") << "silent" << "close";
+    QTest::newRow("dripping, Esc") << "dripping" << "esc";
+}
+
+// While the lab settings are awaited the download window's events run, and
+// Esc or closing it gives the download up at once: it counts as failed.
+void TstStartUp::refreshGivenUp()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, how);
+    SilentServer silent;
+    LocalLab lab({"--drip-settings", "--no-pictures"});
+    QVERIFY(silent.port() > 0);
+    QVERIFY(lab.isRunning());
+    TempAppDir app(true);
+    Res.setDllName(app.file("Language.dll"));
+    app.write("Lumora.ini", kOldSettings);
+    TestSeams ui;
+    RecordingTransport transport;
+    SetHttpTransport(&transport);
+    const auto restore = qScopeGuard([] { SetHttpTransport(nullptr); });
+    ServiceBaseAddress = server == "silent" ? QStringLiteral("http://127.0.0.1:%1/").arg(silent.port()) : lab.baseAddress();
+    LabId = 1;
+    const auto waiting = [&] {
+        return server == "silent" ? silent.connectionsSeen(0) > 0 : !lab.logLines().isEmpty();
+    };
+    int eventsRun = 0;
+    bool acted = false;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&] {
+        ++eventsRun;
+        if (acted || !waiting())
+            return;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* w = qobject_cast<frmOsvezi*>(top);
+            if (!w || !w->isVisible())
+                continue;
+            QVERIFY(w->isModal());
+            acted = true;
+            if (how == "esc")
+                QTest::keyClick(w, Qt::Key_Escape);
+            else
+                w->close();
+        }
+    });
+    watch.start();
+
+    RefreshLabSettings(false);
+
+    QVERIFY(acted);
+    QVERIFY(eventsRun > 1);
+    QCOMPARE(transport.replies.size(), 1);
+    QVERIFY(transport.replies[0].cancelled);
+    QCOMPARE(ui.messages.size(), 1);
+    QCOMPARE(ui.messages[0].text, ResText(1013).replace("&nl", "\r", Qt::CaseInsensitive));
+    QVERIFY(!LabIniRefreshed);
+    QCOMPARE(ReadFileOrMissing(app.file("Lumora.ini")), kOldSettings);
 }
 
 void TstStartUp::refreshOnFullDiskKeepsFiles()

@@ -444,6 +444,73 @@ private slots:
         QCOMPARE(s.curlCode(), int(CURLE_OPERATION_TIMEDOUT));
     }
 
+    void waitHookCancels_data()
+    {
+        QTest::addColumn<QStringList>("serverArgs");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("no greeting") << QStringList{"--silent"} << "connect";
+        QTest::newRow("silent folder step") << QStringList{"--silent", "login"} << "changeDir";
+        QTest::newRow("silent folder creation") << QStringList{"--silent", "login"} << "makeDir";
+        QTest::newRow("dripping listing") << QStringList{"--drip"} << "list";
+    }
+
+    // Outside an upload the wait hook runs while the server keeps the
+    // session waiting, and its false ends the step at once: it is not asked
+    // again. The limits are long, so only the hook can end the step soon.
+    void waitHookCancels()
+    {
+        QFETCH(QStringList, serverArgs);
+        QFETCH(QString, step);
+        FtpTestServer srv(serverArgs);
+        QDir(srv.root()).mkpath(QStringLiteral("sub"));
+        WriteFile(srv.root() + QStringLiteral("a.jpg"), "a");
+        FtpSession s;
+        int calls = 0;
+        bool cancelNow = false;
+        s.setWaitHook([&] {
+            ++calls;
+            return !cancelNow || calls < 5;
+        });
+        if (step != u"connect")
+            QVERIFY(s.connect(srv.host(), 21, srv.user(), srv.password()));
+        calls = 0;
+        cancelNow = true;
+        bool ok = true;
+        QList<FtpEntry> entries;
+        if (step == u"connect")
+            ok = s.connect(srv.host(), 21, srv.user(), srv.password());
+        else if (step == u"changeDir")
+            ok = s.changeDir(QStringLiteral("sub"));
+        else if (step == u"makeDir")
+            ok = s.makeDir(QStringLiteral("new"));
+        else
+            ok = s.list(&entries);
+        QVERIFY(!ok);
+        QVERIFY(s.cancelled());
+        QCOMPARE(calls, 5);
+        QCOMPARE(s.curlCode(), int(CURLE_ABORTED_BY_CALLBACK));
+        QVERIFY(!QDir(srv.root() + QStringLiteral("new")).exists());
+    }
+
+    // A listing that drips one byte every half second passes the low-speed
+    // rule of one byte a second; the step's deadline (one reply's wait and
+    // the idle time) still ends it, as a timeout.
+    void drippingListingEnds()
+    {
+        FtpTestServer srv({"--drip"});
+        for (const char* name : {"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg"})
+            WriteFile(srv.root() + QLatin1String(name), "x");
+        FtpSession s;
+        FtpTimeouts t = Short();
+        t.lowSpeedSeconds = 2;
+        s.setTimeouts(t);
+        QVERIFY(s.connect(srv.host(), 21, srv.user(), srv.password()));
+        QList<FtpEntry> entries;
+        QVERIFY(!s.list(&entries));
+        QVERIFY(!s.cancelled());
+        QCOMPARE(s.curlCode(), int(CURLE_OPERATION_TIMEDOUT));
+    }
+
     void slowServerStillDelivers()
     {
         FtpTestServer srv({"--slow", "200000"});

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -32,6 +33,8 @@ private slots:
     void emptyReply();
     void closedPort();
     void silentServer();
+    void cancelFromWait_data();
+    void cancelFromWait();
     void refusedSchemes_data();
     void refusedSchemes();
     void redirects_data();
@@ -149,13 +152,56 @@ void TestHttpClient::silentServer()
     QVERIFY(silent.port() > 0);
     HttpOptions o = QuickOptions();
     int hookCalls = 0;
-    o.progress = [&hookCalls] { ++hookCalls; };
+    o.wait = [&hookCalls] {
+        ++hookCalls;
+        return true;
+    };
     const HttpReply r = HttpGet(QStringLiteral("http://127.0.0.1:%1/give_mzt.php?id_mzt=1").arg(silent.port()), o);
     QVERIFY(!r.ok);
     QCOMPARE(r.status, 0L);
     QVERIFY(!r.error.isEmpty());
     QCOMPARE(silent.connectionsSeen(), 1);
-    QVERIFY(hookCalls > 0); // the hook runs while the request waits
+    QVERIFY(hookCalls > 1); // the hook runs again and again while the request waits
+    QVERIFY(!r.cancelled);
+}
+
+void TestHttpClient::cancelFromWait_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::newRow("silent") << QStringLiteral("silent");
+    QTest::newRow("dripping") << QStringLiteral("drip");
+}
+
+// The wait hook's false ends the request at once, whatever the server does:
+// it is not asked again, and no reply counts.
+void TestHttpClient::cancelFromWait()
+{
+    QFETCH(QString, server);
+    SilentServer silent;
+    LocalLab lab;
+    QVERIFY(silent.port() > 0);
+    QVERIFY2(lab.isRunning(), qPrintable(lab.errorText()));
+    const QString url = server == QLatin1String("silent")
+        ? QStringLiteral("http://127.0.0.1:%1/give_mzt.php?id_mzt=1").arg(silent.port())
+        : lab.baseAddress() + QStringLiteral("drip");
+    HttpOptions o; // the real limits: only the cancel can end it soon
+    int hookCalls = 0;
+    int eventsRun = 0;
+    QTimer counter;
+    counter.setInterval(0);
+    connect(&counter, &QTimer::timeout, [&eventsRun] { ++eventsRun; });
+    counter.start();
+    o.wait = [&] {
+        QCoreApplication::processEvents();
+        return ++hookCalls < 5;
+    };
+    const HttpReply r = HttpGet(url, o);
+    QVERIFY(!r.ok);
+    QVERIFY(r.cancelled);
+    QVERIFY(r.body.isEmpty());
+    QVERIFY(!r.error.isEmpty());
+    QCOMPARE(hookCalls, 5);
+    QVERIFY(eventsRun >= 4); // the hook ran the window's events
 }
 
 void TestHttpClient::refusedSchemes_data()
@@ -238,6 +284,10 @@ void TestHttpClient::boundedReplies_data()
     QTest::newRow("many MB, default limit") << QStringLiteral("flood?bytes=40000000") << HttpOptions().maxBytes
                                             << 30L << false;
     QTest::newRow("drips past the time limit") << QStringLiteral("drip") << qint64(100000) << 2L << false;
+    // One byte every half second passes the low-speed rule of one byte a
+    // second, but not the deadline of that same second after the connection.
+    QTest::newRow("drips past the deadline") << QStringLiteral("drip") << qint64(100000) << HttpOptions().maxSeconds
+                                             << false;
 }
 
 // A reply too large or too slow to be the lab's ends as a failure, not as

@@ -49,6 +49,8 @@ def parse_args(argv):
                    help="never answer (greeting) or, after the login, answer only PWD (login)")
     p.add_argument("--refuse-mkd", action="store_true")
     p.add_argument("--slow", type=int, metavar="BYTES_PER_S")
+    p.add_argument("--drip", action="store_true",
+                   help="listings (and downloads) go out one byte every half second")
     p.add_argument("--race-mkd", metavar="NAME",
                    help="the first MKD of a numbered folder named NAME (or inside a folder "
                         "named NAME, or any with '*') finds it created just before")
@@ -56,17 +58,23 @@ def parse_args(argv):
 
 
 def make_classes(args):
-    dtp_base = ThrottledDTPHandler if args.slow else DTPHandler
+    dtp_base = ThrottledDTPHandler if args.slow or args.drip else DTPHandler
 
     class LabDTP(dtp_base):
         if args.slow:
             read_limit = args.slow
             write_limit = args.slow
+        if args.drip:
+            write_limit = 2
 
         _seen = 0
         _pace = 0.0
 
-        if args.slow:
+        if args.drip:
+            def send(self, data):
+                return super().send(data[:1])
+
+        if args.slow or args.drip:
             def _throttle_bandwidth(self, len_chunk, max_speed):
                 # Paces every read and write, so the data moves steadily at
                 # the limit instead of in bursts with pauses of up to 2 s.

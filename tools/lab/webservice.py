@@ -217,6 +217,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path == "give_mzt.php":
             if args.status:
                 return self.reply(args.status, b"error")
+            if args.drip_settings:
+                return self.damaged("drip", q)
             if args.empty_settings or not lab.known_lab(q):
                 return self.text("")
             if args.settings_file:
@@ -325,6 +327,7 @@ def main():
     p.add_argument("--drop-end", type=int, default=2)
     p.add_argument("--shift", type=int, default=5)
     p.add_argument("--empty-settings", action="store_true", help="give_mzt.php replies empty")
+    p.add_argument("--drip-settings", action="store_true", help="give_mzt.php replies like \"drip\"")
     p.add_argument("--settings-file", help="give_mzt.php replies with this file's bytes")
     p.add_argument("--status", type=int, default=0, help="give_mzt.php replies with this status")
     p.add_argument("--no-pictures", action="store_true", help="create no pictures (404)")
