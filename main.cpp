@@ -1,4 +1,5 @@
 #include "checkoutsteps.h"
+#include "fontfamilies.h"
 #include "frmselvan.h"
 #include "frmsplash.h"
 #include "imagecontrol.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Lumora"));
+    PinFontFamilies();
     SingleInstance guard(QCoreApplication::applicationDirPath());
     if (!guard.acquire())
         return 0;

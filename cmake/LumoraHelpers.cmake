@@ -5,7 +5,7 @@
 function(lumora_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} lumora_testsupport Qt6::Test Qt6::Widgets)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} lumora_testsupport lumora_testfonts Qt6::Test Qt6::Widgets)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
 
 namespace {
 
@@ -429,13 +430,15 @@ void Tilette::Repaint()
 
 // One line of text; a caption longer than its slot is cut at the slot.
 // Measured here: QLabel keeps a stale size hint across a font change while
-// its text is empty.
+// its text is empty. The height is the line's unrounded ascent plus descent,
+// rounded up as QLabel does: whole descenders in faces whose two parts each
+// round down.
 void Tilette::SizeLabelToText()
 {
     const QFontMetrics fm(label1_->font());
     const int textW = fm.boundingRect(QRect(), Qt::AlignLeft | Qt::TextSingleLine, label1_->text()).width();
     const int w = labelSlot_ >= 0 ? qMin(textW, labelSlot_) : textW;
-    label1_->resize(w, fm.height());
+    label1_->resize(w, qCeil(QFontMetricsF(label1_->font()).height()));
 }
 
 void Tilette::OnBoxClicked()

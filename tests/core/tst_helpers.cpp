@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTableWidget>
@@ -39,6 +40,8 @@ private slots:
     void dragWindowWithoutSystemMove();
     void setTopMostKeepsGeometry();
     void delay();
+    void windowFacesHaveTheirMetrics_data();
+    void windowFacesHaveTheirMetrics();
 
 private:
     TestSeams* seams_ = nullptr;
@@ -401,6 +404,25 @@ void TstHelpers::delay()
     QCOMPARE(clock->reads, 1);
     Delay(-5);
     QCOMPARE(clock->reads, 2);
+}
+
+void TstHelpers::windowFacesHaveTheirMetrics_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QStringList>("faces"); // the face itself, or the one with its metrics
+    QTest::newRow("Arial") << "Arial" << QStringList{"Arial", "Liberation Sans"};
+    QTest::newRow("Verdana") << "Verdana" << QStringList{"Verdana", "DejaVu Sans"};
+    QTest::newRow("default face") << QApplication::font().family() << QStringList{"DejaVu Sans"};
+}
+
+// The windows are laid out for these faces' metrics: other installed fonts
+// (say Helvetica's stand-ins) never take their place.
+void TstHelpers::windowFacesHaveTheirMetrics()
+{
+    QFETCH(QString, asked);
+    QFETCH(QStringList, faces);
+    const QString got = QFontInfo(QFont(asked, 9)).family();
+    QVERIFY2(faces.contains(got), qPrintable(asked + " gives " + got));
 }
 
 QTEST_MAIN(TstHelpers)

@@ -415,7 +415,9 @@ void TstTilette::settersReportTheirName()
     f.setPointSize(14);
     tile->setFont(f);
     QCOMPARE(tile->label1()->font(), f);
-    QCOMPARE(tile->label1()->height(), QFontMetrics(f).height());
+    // The caption's line in the new font, as the label itself measures it.
+    QCOMPARE(tile->label1()->height(), tile->label1()->sizeHint().height());
+    QVERIFY(tile->label1()->height() >= QFontMetrics(f).height());
     QCOMPARE(changed, (QStringList{"InnerBevelWidth", "OuterBevelWidth", "Selected", "Enabled", "Font"}));
 }
 
