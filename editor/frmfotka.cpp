@@ -56,7 +56,6 @@ int VisibleRows(int count)
 constexpr int FormatButtonLeft = 615;
 constexpr int CopiesBoxLeft = 675;
 constexpr int UnitTextLeft = 707;
-constexpr int CopiesFontPx = 9;
 
 struct HotZone {
     const char* word;
@@ -159,9 +158,10 @@ void frmFotka::CreateFormatRows()
     loadedCrop_ = {QString()};
     loadedViewCrop_ = {QString()};
     auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), this);
-    // The boxes are 10 px high: a font whose digits stand whole in them.
-    QFont boxFont(QStringLiteral("Verdana"));
-    boxFont.setPixelSize(CopiesFontPx);
+    // Verdana 9: its digits fill the 10-px boxes whole, since the line
+    // edit centres the taller text line on the box and the digits sit
+    // between baseline and cap height.
+    const QFont boxFont(QStringLiteral("Verdana"), 9);
     for (int r = 0; r < Formats.size(); ++r) {
         const int y = FormatRowTop;
         auto* button = new QLabel(this);

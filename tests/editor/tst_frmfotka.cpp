@@ -388,7 +388,7 @@ void TstFrmFotka::longFileNameElidedInTheMiddle()
     QCOMPARE(e->lblNaziv()->text(), QString("p2.jpg"));
 }
 
-// The copies boxes are 10 px high; their digits show whole, clear of both edges.
+// The copies boxes are 10 px high; their digits show whole and fill most of it.
 void TstFrmFotka::copiesDigitsWhole()
 {
     frmFotka* e = openEditor(0);
@@ -396,6 +396,7 @@ void TstFrmFotka::copiesDigitsWhole()
     QVERIFY(box);
     QCOMPARE(box->height(), 10);
     box->setText("888");
+    box->clearFocus(); // no text cursor among the ink
     const QImage img = box->grab().toImage();
     int top = -1, bottom = -1;
     for (int y = 0; y < img.height(); ++y)
@@ -405,8 +406,9 @@ void TstFrmFotka::copiesDigitsWhole()
                     top = y;
                 bottom = y;
             }
-    QVERIFY2(top > 0 && bottom < img.height() - 1 && bottom - top >= 5,
-             qPrintable(QStringLiteral("ink rows %1 to %2").arg(top).arg(bottom)));
+    const int digits = box->fontMetrics().tightBoundingRect("888").height();
+    QVERIFY2(top >= 0 && bottom - top + 1 >= digits && bottom - top + 1 >= 8,
+             qPrintable(QStringLiteral("ink rows %1 to %2 of digits %3 px high").arg(top).arg(bottom).arg(digits)));
 }
 
 void TstFrmFotka::everyFormatReachable_data()
