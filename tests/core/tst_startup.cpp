@@ -425,9 +425,13 @@ void TstStartUp::secondInstanceExitsAtOnce()
     QFETCH(bool, withUser);
     QTemporaryDir tmp;
     QTemporaryDir otherTmp;
+    // A program folder of its own: a program left running from the build's
+    // folder, or another run of this test, holds no guard here.
+    TempAppDir app(true);
+    QVERIFY(QFile::copy(BuiltAppDir() + "/lumora", app.file("lumora")));
     const QByteArray oldTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", tmp.path().toLocal8Bit());
-    SingleInstance first(BuiltAppDir());
+    SingleInstance first(app.path());
     const bool held = first.acquire();
     qputenv("TMPDIR", oldTmp);
     QVERIFY(held);
@@ -440,7 +444,7 @@ void TstStartUp::secondInstanceExitsAtOnce()
     }
     env.insert("QT_QPA_PLATFORM", "offscreen");
     second.setProcessEnvironment(env);
-    second.start(BuiltAppDir() + "/lumora");
+    second.start(app.file("lumora"));
     const bool finished = second.waitForFinished(10000);
     if (!finished)
         second.kill();

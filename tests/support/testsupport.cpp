@@ -75,7 +75,8 @@ TempAppDir::TempAppDir(bool withResources)
     if (withResources) {
         const QDir built(BuiltAppDir());
         for (const QString& name : built.entryList(QDir::Files)) {
-            if (name == QLatin1String("lumora"))
+            // Neither the program nor the guard of one running there.
+            if (name == QLatin1String("lumora") || name == QLatin1String("lumora.lock"))
                 continue;
             QFile::copy(built.filePath(name), dir_.filePath(name));
         }
