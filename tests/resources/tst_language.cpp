@@ -147,7 +147,8 @@ void TstLanguage::specialTexts()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QString text;
     bool found = false;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
         if (line.startsWith(QString::number(id) + QLatin1Char('\t'))) {
             text = line.mid(line.indexOf(QLatin1Char('\t')) + 1);
             found = true;
@@ -166,6 +167,13 @@ void TstLanguage::specialTexts()
         QVERIFY2(help.size() > 500, qPrintable(path));
         for (const char* topic : {"Adding photos", "Formats and copies", "editor", "Saving", "Sending"})
             QVERIFY2(help.contains(topic), topic);
+        // The order list's copies column by the heading the list shows.
+        QString heading;
+        for (const QString& line : lines)
+            if (line.startsWith(QLatin1String("1066\t")))
+                heading = line.mid(5).trimmed();
+        QVERIFY(!heading.isEmpty());
+        QVERIFY2(help.contains("<b>" + heading.toUtf8() + "</b> column"), qPrintable(heading));
     }
 }
 
