@@ -4,11 +4,14 @@
 #include "paths.h"
 #include "testsupport.h"
 
+#include <QFile>
 #include <QImage>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 struct ProcessedEvent {
@@ -39,7 +42,13 @@ public:
     void ShowFormatMarker(int index) override { markersShown.append(index); }
     void RefreshFormatMarkers() override { ++refreshes; }
     void UntickPhoto(const QString& path) override { unticked.append(path); }
-    void ProcessEvents() override { events.append({table ? table->ZapStev() : -1, holderEnabled}); }
+    std::function<void()> onEvents;
+    void ProcessEvents() override
+    {
+        events.append({table ? table->ZapStev() : -1, holderEnabled});
+        if (onEvents)
+            onEvents();
+    }
     bool readable = true;
     QStringList unreadable;
     bool PhotoReadable(const QString& path) override
@@ -116,6 +125,7 @@ private slots:
     void lineLimit();
     void openedLinesInOneGo();
     void indexFollowsEveryChange();
+    void openedPhotoMeasuredOnce();
 
 private:
     FakeHost host_;
@@ -771,6 +781,21 @@ void TstOrderTable::indexFollowsEveryChange()
     check("emptied");
     table_->Naroci("/p/c.jpg", 0);
     check("added after emptying");
+}
+
+void TstOrderTable::openedPhotoMeasuredOnce()
+{
+    // A photo that several lines name is measured for its first line only:
+    // gone after it, it still gets its second line without a question.
+    QTemporaryDir dir;
+    QImage image(QSize(20, 30), QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QVERIFY(image.save(dir.filePath("0001.jpg"), "JPEG"));
+    host_.readable = false;
+    host_.onEvents = [&] { QFile::remove(dir.filePath("0001.jpg")); };
+    QVERIFY(ReadOrderText("0001.jpg; 10x15; 1; ; \r\n0001.jpg; 13x18; 1; ; \r\n", dir.path() + "/", *table_));
+    QCOMPARE(table_->LineCount(), 2);
+    QVERIFY(host_.unreadable.isEmpty());
 }
 
 QTEST_MAIN(TstOrderTable)
