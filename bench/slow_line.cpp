@@ -9,8 +9,15 @@
 //    the upload then took to end.
 // 4. Where the machine allows (root, unshare, tc): the whole order over a
 //    loopback shaped to 1 Mbit/s in a network namespace.
-// Ends with "longest pause between window event runs: N ms" (goal <= 100)
-// and "order completed: yes". Needs pyftpdlib (tools/install-deps.sh);
+// 5. An FTP server that never greets, and a web service that never answers
+//    (the FTP access request): the longest pause between event runs while
+//    the upload window waits, and how long a Cancel clicked from outside
+//    after 1.5 s took to end the upload; beside them, as the yardstick, the
+//    longest pause of the idle event loop over the same time.
+// Ends with "longest pause between window event runs: N ms" (goal <= 100),
+// "order completed: yes", "silent ftp server: longest pause N ms, cancel
+// answered in C ms" and "silent web service: longest pause N ms" (goals
+// N <= 100, C <= 500). Needs pyftpdlib (tools/install-deps.sh);
 // yardsticks for the other benchmarks come from tools/install-bench-deps.sh.
 //   slow_line [size in KB for part 1] [reply timeout in ms for part 1]
 
@@ -28,6 +35,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -165,6 +173,91 @@ OrderRun WholeOrder(const QStringList& serverArgs, int photos, int kb, int cance
     return run;
 }
 
+// The upload window against a server that never answers; Cancel is clicked
+// from another thread through the window's event queue after cancelAfterMs.
+struct SilentRun {
+    bool endedByCancel = false;
+    qint64 longestPauseMs = 0;
+    qint64 answeredMs = -1; // from the post of the click to the end of the upload
+};
+
+SilentRun SilentServerRun(bool silentFtp, int cancelAfterMs)
+{
+    SilentRun run;
+    QTemporaryDir tmp;
+    FtpTestServer ftp(silentFtp ? QStringList{QStringLiteral("--silent")} : QStringList());
+    LocalLab lab(LabArgsFor(ftp));
+    SilentServer silent;
+    if (!ftp.isRunning() || !lab.isRunning() || silent.port() <= 0)
+        return run;
+    QDir(ftp.root()).mkpath("orders");
+    AppPath = tmp.path() + u'/';
+    ServiceBaseAddress = silentFtp ? lab.baseAddress() : QStringLiteral("http://127.0.0.1:%1/").arg(silent.port());
+    LabId = 1;
+    LangCode = QStringLiteral("en");
+    Formats = {{QStringLiteral("10x15"), 0.35f, QStringLiteral("1x1"), 10, 15}};
+    bench::ClockSeams seams;
+    OrderTable order;
+    const QString path = tmp.filePath(QStringLiteral("IMG_1.jpg"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray(20 * 1024, 'x'));
+    f.close();
+    order.AppendLine(path, 0, 1, QStringLiteral("0,0,15,15"));
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = -1;
+    QTimer recorder;
+    recorder.setInterval(0);
+    QObject::connect(&recorder, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (last >= 0)
+            run.longestPauseMs = qMax(run.longestPauseMs, now - last);
+        last = now;
+    });
+    recorder.start();
+
+    frmUpload w(order, CustomerData{QStringLiteral("Bench")});
+    std::atomic<qint64> postedAt{-1};
+    std::thread outside([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(cancelAfterMs));
+        postedAt = clock.elapsed();
+        QMetaObject::invokeMethod(
+            w.cmdCancel, [&] { QTest::mouseClick(w.cmdCancel, Qt::LeftButton); }, Qt::QueuedConnection);
+    });
+    w.UploadOrder();
+    const qint64 endedAt = clock.elapsed();
+    outside.join();
+    recorder.stop();
+    run.endedByCancel = w.Cancelled() && seams.messages.isEmpty();
+    if (postedAt >= 0 && endedAt >= postedAt)
+        run.answeredMs = endedAt - postedAt;
+    return run;
+}
+
+// The yardstick: the longest pause of the zero timer with nothing else running.
+qint64 IdleLongestPause(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = -1;
+    qint64 longest = 0;
+    QTimer recorder;
+    recorder.setInterval(0);
+    QObject::connect(&recorder, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (last >= 0)
+            longest = qMax(longest, now - last);
+        last = now;
+    });
+    recorder.start();
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return longest;
+}
+
 void Report(const char* what, const OrderRun& r)
 {
     std::printf("%s: %s in %.1f s, longest pause between event runs %lld ms\n", what,
@@ -231,7 +324,18 @@ int main(int argc, char** argv)
     } else {
         std::printf("shaped line: not available on this machine\n");
     }
+    const int cancelAfterMs = 1500;
+    const qint64 idle = IdleLongestPause(cancelAfterMs);
+    const SilentRun silentFtp = SilentServerRun(true, cancelAfterMs);
+    const SilentRun silentWeb = SilentServerRun(false, cancelAfterMs);
+    std::printf("yardstick, idle event loop for %d ms: longest pause %lld ms\n", cancelAfterMs, idle);
+    std::printf("silent ftp server: upload %s by the cancel\n", silentFtp.endedByCancel ? "ended" : "NOT ended");
+    std::printf("silent web service: upload %s by the cancel, cancel answered in %lld ms\n",
+                silentWeb.endedByCancel ? "ended" : "NOT ended", silentWeb.answeredMs);
     std::printf("longest pause between window event runs: %lld ms\n", longest);
     std::printf("order completed: %s\n", completed ? "yes" : "no");
-    return completed ? 0 : 1;
+    std::printf("silent ftp server: longest pause %lld ms, cancel answered in %lld ms\n", silentFtp.longestPauseMs,
+                silentFtp.answeredMs);
+    std::printf("silent web service: longest pause %lld ms\n", silentWeb.longestPauseMs);
+    return completed && silentFtp.endedByCancel && silentWeb.endedByCancel ? 0 : 1;
 }
