@@ -479,14 +479,21 @@ private slots:
     void startUpCancelEndsTheProgram_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("Esc") << "esc";
-        QTest::newRow("cancel zone") << "cancel";
-        QTest::newRow("close zone") << "close";
+        QTest::addColumn<bool>("duringRequest"); // while a service that never answers is asked
+        QTest::newRow("Esc") << "esc" << false;
+        QTest::newRow("cancel zone") << "cancel" << false;
+        QTest::newRow("close zone") << "close" << false;
+        QTest::newRow("Esc during the request") << "esc" << true;
+        QTest::newRow("cancel zone during the request") << "cancel" << true;
     }
 
     void startUpCancelEndsTheProgram()
     {
         QFETCH(QString, how);
+        QFETCH(bool, duringRequest);
+        SilentServer silent;
+        QVERIFY(silent.port() > 0);
+        ServiceBaseAddress = QStringLiteral("http://127.0.0.1:%1/").arg(silent.port());
         bool opened = false;
         ShowStartUpLogin([&opened] { opened = true; });
         frmPrijava* w = nullptr;
@@ -494,20 +501,30 @@ private slots:
             if (auto* p = qobject_cast<frmPrijava*>(top); p && p->isVisible())
                 w = p;
         QVERIFY(w);
-        QTimer::singleShot(0, w, [w, how] {
+        const auto leave = [w, how] {
             if (how == QLatin1String("esc")) {
                 QTest::keyClick(w->txtNarocniskaSt, Qt::Key_Escape);
                 return;
             }
             w->MouseMoveAt(how == QLatin1String("cancel") ? QPoint(150, 170) : QPoint(270, 10));
             QTest::mouseClick(w->picButton, Qt::LeftButton);
-        });
+        };
+        if (duringRequest) {
+            // Enter starts the login; the window's events run while it waits.
+            fillLogin(*w, QStringLiteral("1001"), QStringLiteral("demo"));
+            QTimer::singleShot(0, w, [w] { QTest::keyClick(w->txtGeslo, Qt::Key_Return); });
+            QTimer::singleShot(100, w, leave);
+        } else {
+            QTimer::singleShot(0, w, leave);
+        }
         QTimer guard;
         guard.setSingleShot(true);
         connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
         guard.start(5000);
         QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY(!opened);
+        QVERIFY(seams_->messages.isEmpty());
+        QCOMPARE(silent.connectionsSeen(), duringRequest ? 1 : 0);
         delete w;
     }
 
