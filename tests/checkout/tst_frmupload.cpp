@@ -694,17 +694,22 @@ private slots:
                                               : QStringList());
         QDir(srv.root()).mkpath(QStringLiteral("orders"));
         LocalLab lab(LabArgsFor(srv));
-        ServiceBaseAddress = phase == "access" ? silentBase : lab.baseAddress();
-        const QString silentRequest = phase == "notice" ? QStringLiteral("send_and_store.php") : QString();
+        ServiceBaseAddress = lab.baseAddress();
+        const QString silentRequest = phase == "access" ? QStringLiteral("give_mzt_ftp.php")
+            : phase == "notice"                          ? QStringLiteral("send_and_store.php")
+                                                         : QString();
+        bool requestReturned = false;
         transport_.script = [&](const QString& url) -> std::optional<HttpReply> {
             if (silentRequest.isEmpty() || !url.contains(silentRequest))
                 return std::nullopt;
-            return CurlHttpTransport().get(silentBase + url.section(u'/', 3), transport_.lastOptions);
+            const HttpReply r = CurlHttpTransport().get(silentBase + url.section(u'/', 3), transport_.lastOptions);
+            requestReturned = true;
+            return r;
         };
         addOrder();
         frmUpload w(*table_, CustomerData{});
-        // Clicks Cancel once the phase waits for its server.
-        const auto waiting = [&] {
+        // The phase has begun to wait for its server.
+        const auto started = [&] {
             if (phase == "access")
                 return !transport_.urls.isEmpty();
             if (phase == "notice")
@@ -713,23 +718,33 @@ private slots:
                 return w.lblStatus->text() == ResText(1004);
             return srv.logLines().contains(QStringLiteral("PASS ******"));
         };
-        int eventsRun = 0;
+        // Cancel is clicked once the window's events have run a few times
+        // more: they run only while the phase waits.
+        int eventsSinceStart = -1;
         bool clicked = false;
+        bool clickedWhileWaiting = false;
         QTimer watch;
         watch.setInterval(0);
         connect(&watch, &QTimer::timeout, this, [&] {
-            ++eventsRun;
-            if (!clicked && waiting()) {
-                clicked = true;
-                QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+            if (clicked)
+                return;
+            if (eventsSinceStart < 0) {
+                if (started())
+                    eventsSinceStart = 0;
+                return;
             }
+            if (++eventsSinceStart < 3)
+                return;
+            clicked = true;
+            clickedWhileWaiting = !requestReturned && !QFile::exists(AppPath + QStringLiteral("Inet.log"));
+            QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
         });
         watch.start();
 
         w.UploadOrder();
 
         QVERIFY(clicked);
-        QVERIFY(eventsRun > 1);
+        QVERIFY(clickedWhileWaiting);
         QVERIFY(w.Cancelled());
         QVERIFY(!w.isVisible());
         QVERIFY(seams_->messages.isEmpty());
