@@ -492,21 +492,37 @@ private slots:
         QVERIFY(!QDir(srv.root() + QStringLiteral("new")).exists());
     }
 
-    // A listing that drips one byte every half second passes the low-speed
-    // rule of one byte a second; the step's deadline (one reply's wait and
-    // the idle time) still ends it, as a timeout.
-    void drippingListingEnds()
+    void drippingServerEnds_data()
     {
-        FtpTestServer srv({"--drip"});
+        QTest::addColumn<QString>("drip");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("listing") << "listing" << "list";
+        QTest::newRow("greeting") << "greeting" << "connect";
+        QTest::newRow("folder step reply") << "replies" << "changeDir";
+    }
+
+    // A server that drips one byte every half second passes the low-speed
+    // rule of one byte a second; the step's deadline still ends it, as a
+    // timeout.
+    void drippingServerEnds()
+    {
+        QFETCH(QString, drip);
+        QFETCH(QString, step);
+        FtpTestServer srv({"--drip", drip});
+        QDir(srv.root()).mkpath(QStringLiteral("sub"));
         for (const char* name : {"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg"})
             WriteFile(srv.root() + QLatin1String(name), "x");
         FtpSession s;
         FtpTimeouts t = Short();
         t.lowSpeedSeconds = 2;
         s.setTimeouts(t);
-        QVERIFY(s.connect(srv.host(), 21, srv.user(), srv.password()));
-        QList<FtpEntry> entries;
-        QVERIFY(!s.list(&entries));
+        bool ok = s.connect(srv.host(), 21, srv.user(), srv.password());
+        if (step != u"connect") {
+            QVERIFY(ok);
+            QList<FtpEntry> entries;
+            ok = step == u"list" ? s.list(&entries) : s.changeDir(QStringLiteral("sub"));
+        }
+        QVERIFY(!ok);
         QVERIFY(!s.cancelled());
         QCOMPARE(s.curlCode(), int(CURLE_OPERATION_TIMEDOUT));
     }

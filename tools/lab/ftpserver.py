@@ -49,8 +49,9 @@ def parse_args(argv):
                    help="never answer (greeting) or, after the login, answer only PWD (login)")
     p.add_argument("--refuse-mkd", action="store_true")
     p.add_argument("--slow", type=int, metavar="BYTES_PER_S")
-    p.add_argument("--drip", action="store_true",
-                   help="listings (and downloads) go out one byte every half second")
+    p.add_argument("--drip", nargs="?", const="listing", choices=["listing", "greeting", "replies"],
+                   help="one byte every half second, never ending: of every listing (and download), "
+                        "of the greeting, or of the replies to CWD and MKD after the login")
     p.add_argument("--race-mkd", metavar="NAME",
                    help="the first MKD of a numbered folder named NAME (or inside a folder "
                         "named NAME, or any with '*') finds it created just before")
@@ -58,23 +59,23 @@ def parse_args(argv):
 
 
 def make_classes(args):
-    dtp_base = ThrottledDTPHandler if args.slow or args.drip else DTPHandler
+    dtp_base = ThrottledDTPHandler if args.slow or args.drip == "listing" else DTPHandler
 
     class LabDTP(dtp_base):
         if args.slow:
             read_limit = args.slow
             write_limit = args.slow
-        if args.drip:
+        if args.drip == "listing":
             write_limit = 2
 
         _seen = 0
         _pace = 0.0
 
-        if args.drip:
+        if args.drip == "listing":
             def send(self, data):
                 return super().send(data[:1])
 
-        if args.slow or args.drip:
+        if args.slow or args.drip == "listing":
             def _throttle_bandwidth(self, len_chunk, max_speed):
                 # Paces every read and write, so the data moves steadily at
                 # the limit instead of in bursts with pauses of up to 2 s.
@@ -145,7 +146,26 @@ def make_classes(args):
             if args.silent == "greeting":
                 self._mute = True
                 return
+            if args.drip == "greeting":
+                self._mute = True
+                self._drip(220)
+                return
             super().handle()
+
+        def _drip(self, code):
+            # A multi-line reply that never ends: "NNN-" and then one byte
+            # every half second, a line break after every ten.
+            self.push("%d-Please wait\r\n" % code)
+            sent = [0]
+
+            def step():
+                if not self.connected:
+                    return
+                sent[0] += 1
+                self.push("x\r\n" if sent[0] % 10 == 0 else "x")
+                self.ioloop.call_later(0.5, step, _errback=self.handle_error)
+
+            self.ioloop.call_later(0.5, step, _errback=self.handle_error)
 
         def on_login(self, username):
             if args.silent == "login":
@@ -154,6 +174,13 @@ def make_classes(args):
         def found_terminator(self):
             # After the login only PWD is still answered (clients ask it at once).
             line = b"".join(self._in_buffer)
+            if (args.drip == "replies" and self.authenticated and not self._mute
+                    and line[:3].upper() in (b"CWD", b"MKD")):
+                self._mute = True
+                self._in_buffer = []
+                self._in_buffer_len = 0
+                self._drip(250)
+                return
             if self._mute and not (self.authenticated and line[:3].upper() == b"PWD"):
                 self._in_buffer = []
                 self._in_buffer_len = 0
