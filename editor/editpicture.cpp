@@ -12,15 +12,17 @@ void SparePixels::give(QImage image)
     if (!image.isDetached())
         return;
     std::lock_guard<std::mutex> guard(lock_);
-    spare_ = std::move(image);
+    // The older spare makes room.
+    spares_[1] = std::exchange(spares_[0], std::move(image));
 }
 
 QImage SparePixels::take(QSize size, QImage::Format format)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    if (spare_.size() != size || spare_.format() != format)
-        return {};
-    return std::exchange(spare_, QImage());
+    for (QImage& spare : spares_)
+        if (spare.size() == size && spare.format() == format)
+            return std::exchange(spare, QImage());
+    return {};
 }
 
 namespace {
@@ -73,7 +75,7 @@ struct EditPicture::Node {
             parent.reset();
             fullStep = nullptr;
         } else if (!path.isEmpty()) {
-            full = LoadImageFile(path);
+            full = LoadImageFile(path, spares ? spares->take(size, QImage::Format_RGB32) : QImage());
         }
         made = true;
         return full;

@@ -24,17 +24,19 @@
 #include <memory>
 #include <mutex>
 
-// A spare full-size picture handed from a picture no longer needed to the
-// next full-size step, so a step does not ask for fresh memory each time.
+// Spare full-size pictures handed from pictures no longer needed to the
+// next decode or full-size step, so neither asks for fresh memory each time
+// (the pages of a fresh 24-MP picture cost more than a brightness pass).
+// Two are kept: a decoded photo and one step's result.
 class SparePixels {
 public:
     void give(QImage image);
-    // The spare picture when it has this size and format, else a null one.
+    // A spare picture of this size and format, else a null one.
     QImage take(QSize size, QImage::Format format);
 
 private:
     std::mutex lock_;
-    QImage spare_;
+    QImage spares_[2];
 };
 
 class EditPicture {

@@ -1,11 +1,14 @@
 #include "imageops.h"
 
 #include "exifcopy.h"
+#include "imagecontrol.h"
+#include "jpegcodec.h"
 #include "safefile.h"
 
 #include <QImageReader>
 #include <QImageWriter>
 #include <QBuffer>
+#include <QFile>
 #include <QTransform>
 
 #include <algorithm>
@@ -29,8 +32,16 @@ QImage ReadAtSize(QImageReader& reader, QSize size)
 }
 } // namespace
 
-QImage LoadImageFile(const QString& path)
+QImage LoadImageFile(const QString& path, QImage reuse)
 {
+    QFile file(path);
+    // A colour JPEG by its content; a file far beyond any photo is left to the reader.
+    if (file.open(QIODevice::ReadOnly) && file.peek(3) == QByteArray("\xFF\xD8\xFF", 3) &&
+        file.size() <= qint64(ImageAllocationLimitMb) * 1024 * 1024) {
+        QImage image = DecodeJpeg(file.readAll(), std::move(reuse));
+        if (!image.isNull())
+            return image;
+    }
     QImageReader reader(path);
     ApplyPolicy(reader);
     return reader.read();
@@ -79,13 +90,15 @@ ImageSaveResult SaveJpeg(const QImage& image, const QString& path, int quality, 
     if (image.isNull())
         return {false, QStringLiteral("There is no picture to save.")};
     // Encoded in memory first: the JPEG writer does not look at short writes.
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(std::clamp(quality, 0, 100));
-    if (!writer.write(image))
-        return {false, writer.errorString()};
+    QByteArray bytes = EncodeJpeg(image, std::clamp(quality, 0, 100));
+    if (bytes.isEmpty()) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(std::clamp(quality, 0, 100));
+        if (!writer.write(image))
+            return {false, writer.errorString()};
+    }
     if (!exifBlock.isEmpty())
         bytes = JpegWithExif(bytes, exifBlock);
     SafeFile file(path);

@@ -11,7 +11,9 @@
 
 // The whole photo at full size, by the program's one loading policy (no
 // EXIF rotation, format from the content). Null when it cannot be read.
-QImage LoadImageFile(const QString& path);
+// A colour JPEG is decoded on helper threads into `reuse` when that fits
+// (see jpegcodec.h).
+QImage LoadImageFile(const QString& path, QImage reuse = {});
 
 // The photo fitted into `box` with its proportions kept, decoded at reduced
 // size where the format allows it (JPEG DCT scaling). Null when it cannot be
