@@ -13,7 +13,6 @@
 #include <QtEndian>
 
 #include <limits>
-#include <type_traits>
 #include <vector>
 
 namespace {
@@ -63,20 +62,13 @@ struct CopyCount {
 };
 
 // Copies `size` bytes from the current position of `from` to `to`.
-template <typename Out>
-bool CopyBytes(QFileDevice& from, Out& to, qint64 size, CopyCount& count)
+bool CopyBytes(QFileDevice& from, SafeFile& to, qint64 size, CopyCount& count)
 {
     QByteArray buffer;
     while (size > 0) {
         buffer = from.read(std::min(size, CopyChunk));
-        if (buffer.isEmpty())
+        if (buffer.isEmpty() || !to.write(buffer))
             return false;
-        if constexpr (std::is_same_v<Out, SafeFile>) {
-            if (!to.write(buffer))
-                return false;
-        } else if (to.write(buffer) != buffer.size()) {
-            return false;
-        }
         size -= buffer.size();
         count.add(buffer.size());
     }
