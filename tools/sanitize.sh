@@ -3,6 +3,9 @@
 # build-san/ and runs the whole test suite there with leak checking on.
 #   tools/sanitize.sh [ctest arguments...]
 # Any sanitizer report fails the test that caused it.
+#   tools/sanitize.sh --fuzz [rounds [seed [reader...]]]
+# runs bench/fuzz_readers there instead: randomly damaged inputs for every file
+# reader (or the named ones), with a random seed unless one is given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -15,4 +18,8 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:dete
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Only leaks inside system libraries that are not ours are let through.
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+if [ "${1-}" = --fuzz ]; then
+  shift
+  exec build-san/bench/fuzz_readers "${1:-5000}" "${2:--}" "${@:3}"
+fi
 ctest --test-dir build-san -j"${JOBS:-4}" --output-on-failure "$@"
