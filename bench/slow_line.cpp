@@ -134,7 +134,9 @@ OrderRun WholeOrder(const QStringList& serverArgs, int photos, int kb, int cance
     });
     recorder.start();
 
-    frmUpload w(order, CustomerData{QStringLiteral("Bench")});
+    CustomerData customer;
+    customer.Name = QStringLiteral("Bench");
+    frmUpload w(order, customer);
     std::atomic<bool> done{false};
     std::atomic<qint64> postedAt{-1};
     qint64 clickedAt = -1;

@@ -273,7 +273,9 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         {
-            frmUpload w(order, CustomerData{QStringLiteral("Bench")});
+            CustomerData customer;
+            customer.Name = QStringLiteral("Bench");
+            frmUpload w(order, customer);
             w.UploadOrder();
         }
         const double s = t.nsecsElapsed() / 1e9;

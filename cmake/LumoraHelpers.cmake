@@ -17,3 +17,21 @@ function(lumora_add_test)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
+
+# The code moc collects into <target>_autogen/mocs_compilation.cpp is
+# generated, not ours: it compiles without warnings. Walks every folder.
+function(lumora_quiet_generated dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(automoc ${t} AUTOMOC)
+    if(automoc)
+      get_target_property(bin ${t} BINARY_DIR)
+      set_source_files_properties(${bin}/${t}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${t} PROPERTIES COMPILE_OPTIONS -w)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${subdirs})
+    lumora_quiet_generated(${d})
+  endforeach()
+endfunction()

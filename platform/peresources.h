@@ -25,7 +25,7 @@ template <typename T>
 struct PeResult {
     T value{};
     PeStatus status = PeStatus::Ok;
-    QString error;
+    QString error{};
     bool ok() const { return status == PeStatus::Ok; }
     static PeResult fail(PeStatus s, QString text) { return PeResult{T{}, s, std::move(text)}; }
 };

@@ -34,7 +34,7 @@ void TstPeResources::strings_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("text");
-    for (const QString arch : {QStringLiteral("x64"), QStringLiteral("x86")}) {
+    for (const QString& arch : {QStringLiteral("x64"), QStringLiteral("x86")}) {
         const auto row = [&](const char* name, int id, PeStatus st, const QString& text) {
             QTest::addRow("%s %s", qPrintable(arch), name) << arch << id << int(st) << text;
         };
