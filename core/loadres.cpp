@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QMutex>
 #include <QTemporaryFile>
@@ -226,13 +227,38 @@ void LoadRes::PlayWaveFromDLL(int32_t lngID) const
         Raise(27010, QStringLiteral("The sound resource is not a wave file."));
 }
 
+namespace {
+#include "owntexts.inc"
+
+// The wording of the texts the program added to the library's original ones.
+const QHash<int32_t, QString>& OwnTexts()
+{
+    static const QHash<int32_t, QString> texts = [] {
+        QHash<int32_t, QString> t;
+        for (const QString& line : QString::fromUtf8(OwnTextsTsv).split(QLatin1Char('\n'))) {
+            const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+            bool ok = false;
+            const int32_t id = tab > 0 ? line.left(tab).toInt(&ok) : 0;
+            if (ok && !line.startsWith(QLatin1Char('#')))
+                t.insert(id, TrimBlanks(line.mid(tab + 1).remove(QLatin1Char('\r'))));
+        }
+        return t;
+    }();
+    return texts;
+}
+} // namespace
+
 QString ResText(int32_t id)
 {
+    QString text;
     try {
-        return Res.LoadStringFromDLL(id);
+        text = Res.LoadStringFromDLL(id);
     } catch (const LoadResError&) {
-        return {};
     }
+    // A lab's translated library may predate the program's own texts.
+    if (text.isEmpty())
+        text = OwnTexts().value(id);
+    return text;
 }
 
 QImage ResBitmap(int32_t id)

@@ -40,6 +40,8 @@ private:
 extern LoadRes Res;
 
 // Convenience for windows: the text or picture of an id, empty or null when
-// the loader fails (a failing lookup fails only the caller's step).
+// the loader fails (a failing lookup fails only the caller's step). A text
+// the program added to the library's original ones comes in the program's
+// own wording when the library has none (a lab's translated library).
 QString ResText(int32_t id);
 QImage ResBitmap(int32_t id);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +49,8 @@ private slots:
     void unwritableTargets();
     void replacedLibraryIsReadAgain();
     void damagedCopiesNeverCrash();
+    void ownTextsFallBack_data();
+    void ownTextsFallBack();
 
 private:
     QString dllPath(Dll which) const;
@@ -125,6 +128,56 @@ void TstLoadRes::texts()
     LoadRes res;
     res.setDllName(dllPath(Dll(dll)));
     QCOMPARE(res.LoadStringFromDLL(id), text);
+}
+
+// The program's own wording of a text, as the shipped library is made from it.
+static QString ShippedWording(int id)
+{
+    QFile f(SourceDir() + QStringLiteral("/resources/texts.tsv"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray prefix = QByteArray::number(id) + '\t';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return QString::fromUtf8(line.mid(prefix.size())).trimmed();
+    return {};
+}
+
+void TstLoadRes::ownTextsFallBack_data()
+{
+    QTest::addColumn<int>("dll");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("fallsBack");
+    // A lab's translated library holds the original texts only.
+    for (int id : {1236, 1301, 1302, 1303, 1320, 1321, 1322, 1323, 1400})
+        QTest::addRow("%d, library without it", id) << int(Dll::Good) << id << true;
+    QTest::newRow("1302, no library") << int(Dll::Missing) << 1302 << true;
+    QTest::newRow("1302, damaged library") << int(Dll::Corrupt) << 1302 << true;
+    // An original text keeps what the library says, even nothing.
+    QTest::newRow("original text the library lacks") << int(Dll::Good) << 1005 << false;
+    QTest::newRow("original text the library has") << int(Dll::Good) << 1001 << false;
+}
+
+void TstLoadRes::ownTextsFallBack()
+{
+    QFETCH(int, dll);
+    QFETCH(int, id);
+    QFETCH(bool, fallsBack);
+    const QString before = Res.DllName();
+    Res.setDllName(dllPath(Dll(dll)));
+    const QString text = ResText(id);
+    QString fromLibrary;
+    try {
+        fromLibrary = Res.LoadStringFromDLL(id);
+    } catch (const LoadResError&) {
+    }
+    Res.setDllName(before);
+    if (fallsBack) {
+        QVERIFY(!ShippedWording(id).isEmpty());
+        QCOMPARE(text, ShippedWording(id));
+    } else {
+        QCOMPARE(text, fromLibrary);
+    }
 }
 
 void TstLoadRes::pictures_data()
