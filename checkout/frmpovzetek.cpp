@@ -5,6 +5,7 @@
 #include "globals.h"
 #include "helpers.h"
 #include "loadres.h"
+#include "messages.h"
 #include "ordertable.h"
 #include "seams.h"
 #include "selvanskin.h"
@@ -229,13 +230,15 @@ StepResult ShowSummaryStep(CheckoutContext& ctx)
         return StepResult::Back;
     if (chosen != QLatin1String("Vredu"))
         return StepResult::Closed;
-    // Hidden but still loaded while the upload runs; whatever the upload's
-    // outcome, the chain ends here without a message of the summary's own.
+    // Hidden but still loaded while the upload runs; the upload window
+    // reports its own outcome. An error that escapes it would leave the
+    // customer not knowing whether the order went: it did not.
     try {
         frmUpload(*ctx.table, ctx.customer, ctx.owner, ctx.tiles).UploadOrder();
     } catch (const ProgramEnd&) {
         throw;
     } catch (...) {
+        ShowResMessage(1324, MsgIcon::Critical, NlMode::AsLoaded);
     }
     return StepResult::Next;
 }

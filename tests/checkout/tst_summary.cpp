@@ -399,6 +399,11 @@ private slots:
         QCOMPARE(LoadedWindows("frmPovzetek"), 0);
         QCOMPARE(LoadedWindows("frmUpload"), 0);
         QCOMPARE(table_->LineCount(), 4);
+        // The customer learns that the order did not go, once.
+        QCOMPARE(seams_->messages.size(), 1);
+        QCOMPARE(seams_->messages[0].text, ResText(1324));
+        QVERIFY(!seams_->messages[0].text.isEmpty());
+        QCOMPARE(seams_->messages[0].title, ResText(1001));
     }
 };
 
