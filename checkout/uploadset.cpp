@@ -165,12 +165,16 @@ UploadSetResult UploadSet::CopyFilesToUpload()
             return result;
         }
         const UploadFile& file = UploadFiles[i];
-        QString error;
-        if (!CopyFileFast(file.SourcePath, UploadFolder() + file.ServerName, &error, between)) {
+        CopyFailure failure;
+        if (!CopyFileFast(file.SourcePath, UploadFolder() + file.ServerName, &failure, between)) {
             result.ok = false;
             if (host().StopRequested())
                 return result;
-            result.errors.append(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file.SourcePath), error));
+            result.errors.append(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(failure.file), failure.error));
+            // A photo that cannot be read is named and the others still go;
+            // where Upload cannot take a copy (a full disk), none would fit.
+            if (failure.writing)
+                return result;
         }
     }
     return result;

@@ -81,7 +81,9 @@ public:
     // Stops at the first failing step; the wait pointer then stays on.
     UploadSetResult PrepareUpload(const QString& orderId);
     // Creates or empties Upload and copies every photo of UploadFiles; a
-    // photo that cannot be copied adds its error and the rest still go.
+    // photo that cannot be read adds its error and the rest still go. A copy
+    // that cannot be written (a full disk) adds its error and ends the copying.
+    // Each error names the file that failed and the system's description.
     UploadSetResult CopyFilesToUpload();
     UploadSetResult WriteSummaryHtml(const QString& orderId);
     // Also stores a default crop into every line whose crop is blank.

@@ -234,7 +234,8 @@ public:
     bool SaveOrderAs(const QString& path);
     // The save dialog, opened at `suggested`; the chosen path, empty when cancelled.
     QString AskOrderFileName(const QString& suggested = QString());
-    // Writes the order and its photos into a container; no message.
+    // Writes the order and its photos into a container. Its only message is
+    // the file that could not be written (a full disk).
     bool SaveOrder(const QString& myFileName);
     // While the order has unsaved changes, message 1058: Yes saves (a
     // cancelled or failed save counts as Cancel), No goes on. False on Cancel.
@@ -272,6 +273,7 @@ private:
     // While an order opens: photos that could not be read, gathered for one message.
     QStringList* unreadablePhotos_ = nullptr;
     bool orderBusy_ = false;
+    bool saveFailureShown_ = false; // the last SaveOrder told the customer why it failed
     QProgressBar* prgOrder_ = nullptr;
     int orderProgressDelay_ = 500;
 

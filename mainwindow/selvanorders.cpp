@@ -169,7 +169,9 @@ bool frmSelvan::SaveOrderCommand()
         table_->setOrderChanged(false);
         return true;
     }
-    ShowResMessage(1061, MsgIcon::Warning, NlMode::AsLoaded);
+    // One message per failed save: the one naming the file, where there was one.
+    if (!saveFailureShown_)
+        ShowResMessage(1061, MsgIcon::Warning, NlMode::AsLoaded);
     return false;
 }
 
@@ -196,6 +198,7 @@ bool frmSelvan::SaveOrder(const QString& myFileName)
     if (orderBusy_)
         return false;
     OrderBusyScope busy(orderBusy_, this);
+    saveFailureShown_ = false;
 
     // Every distinct photo once, in the order of its first line, then the order text.
     const OrderTextPlan plan = WriteOrderText(*table_, AppPath, OrderText);
@@ -204,6 +207,7 @@ bool frmSelvan::SaveOrder(const QString& myFileName)
     // A cut order text packed into the container would lose lines unnoticed.
     if (!WriteFileSafely(AppPath + OrderText, plan.text)) {
         ShowWriteFailure(AppPath + OrderText);
+        saveFailureShown_ = true;
         return false;
     }
 
@@ -212,8 +216,10 @@ bool frmSelvan::SaveOrder(const QString& myFileName)
                                         [&progress](qint64 done, qint64 total) { progress.step(done, total); });
     if (!packed.ok) {
         QFile::remove(AppPath + OrderText);
-        if (packed.writeFailed)
+        if (packed.writeFailed) {
             ShowWriteFailure(myFileName);
+            saveFailureShown_ = true;
+        }
         return false;
     }
     QCoreApplication::processEvents();

@@ -2,8 +2,9 @@
 
 #include <QFile>
 
-#ifdef __linux__
 #include <cerrno>
+
+#ifdef __linux__
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -22,23 +23,44 @@ bool Go(const std::function<bool()>& between)
     return !between || between();
 }
 
+void Fail(CopyFailure* failure, const QFile& file, const QString& error, bool writing)
+{
+    failure->file = file.fileName();
+    failure->error = error;
+    failure->writing = writing;
+}
+
+// Writes all of `size` bytes. A short count without an error (the disk
+// filled up inside the write) is tried again, so the system says why.
+bool WriteAll(QFile& out, const char* data, qint64 size, CopyFailure* failure)
+{
+    while (size > 0) {
+        const qint64 n = out.write(data, size);
+        if (n <= 0) {
+            Fail(failure, out, out.error() != QFileDevice::NoError ? out.errorString() : qt_error_string(ENOSPC), true);
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
 // Plain reads and writes; used where the kernel cannot copy for us.
-bool CopyByBlocks(QFile& in, QFile& out, QString* error, const std::function<bool()>& between)
+bool CopyByBlocks(QFile& in, QFile& out, CopyFailure* failure, const std::function<bool()>& between)
 {
     QByteArray block(1 << 20, Qt::Uninitialized);
     qint64 sinceAsk = 0;
     for (;;) {
         const qint64 got = in.read(block.data(), block.size());
         if (got < 0) {
-            *error = in.errorString();
+            Fail(failure, in, in.errorString(), false);
             return false;
         }
         if (got == 0)
             return true;
-        if (out.write(block.constData(), got) != got) {
-            *error = out.errorString();
+        if (!WriteAll(out, block.constData(), got, failure))
             return false;
-        }
         sinceAsk += got;
         if (sinceAsk >= Piece) {
             sinceAsk = 0;
@@ -50,8 +72,10 @@ bool CopyByBlocks(QFile& in, QFile& out, QString* error, const std::function<boo
 
 #ifdef __linux__
 // 1: copied, 0: the kernel cannot copy between these files, -1: failed.
-int KernelCopy(int in, int out, qint64 size, QString* error, const std::function<bool()>& between)
+int KernelCopy(QFile& inFile, QFile& outFile, CopyFailure* failure, const std::function<bool()>& between)
 {
+    const int in = inFile.handle(), out = outFile.handle();
+    const qint64 size = inFile.size();
     if (ioctl(out, FICLONE, in) == 0)
         return 1; // the file system shares the blocks
     qint64 done = 0;
@@ -62,7 +86,9 @@ int KernelCopy(int in, int out, qint64 size, QString* error, const std::function
                 continue;
             if (done == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
                 return 0;
-            *error = qt_error_string(errno);
+            // Room and size limits belong to the copy; anything else to the photo.
+            const bool writing = errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EROFS;
+            Fail(failure, writing ? outFile : inFile, qt_error_string(errno), writing);
             return -1;
         }
         if (n == 0)
@@ -77,45 +103,46 @@ int KernelCopy(int in, int out, qint64 size, QString* error, const std::function
 
 } // namespace
 
-bool CopyFileFast(const QString& from, const QString& to, QString* error, const std::function<bool()>& between)
+bool CopyFileFast(const QString& from, const QString& to, CopyFailure* failure,
+                  const std::function<bool()>& between)
 {
-    QString ignored;
-    if (!error)
-        error = &ignored;
-    error->clear();
+    CopyFailure ignored;
+    if (!failure)
+        failure = &ignored;
+    *failure = CopyFailure();
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        *error = in.errorString();
+        Fail(failure, in, in.errorString(), false);
         return false;
     }
     QFile out(to);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        *error = out.errorString();
+        Fail(failure, out, out.errorString(), true);
         return false;
     }
     bool ok = false;
 #ifdef __linux__
-    const int kernel = KernelCopy(in.handle(), out.handle(), in.size(), error, between);
+    const int kernel = KernelCopy(in, out, failure, between);
     if (kernel == 0) {
-        ok = CopyByBlocks(in, out, error, between);
+        ok = CopyByBlocks(in, out, failure, between);
     } else {
         ok = kernel == 1;
         // A source that changed size under us is no whole copy.
         if (ok && out.size() != in.size()) {
-            *error = QStringLiteral("The file changed while it was copied.");
+            Fail(failure, in, QStringLiteral("The file changed while it was copied."), false);
             ok = false;
         }
     }
 #else
-    ok = CopyByBlocks(in, out, error, between);
+    ok = CopyByBlocks(in, out, failure, between);
 #endif
     if (ok && !out.flush()) {
-        *error = out.errorString();
+        Fail(failure, out, out.errorString(), true);
         ok = false;
     }
     out.close();
     if (ok && out.error() != QFileDevice::NoError) {
-        *error = out.errorString();
+        Fail(failure, out, out.errorString(), true);
         ok = false;
     }
     if (!ok)

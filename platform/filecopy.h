@@ -11,10 +11,19 @@
 
 class QFile;
 
-// True when the whole file was copied. On failure error holds the system's
-// description and no partial copy is left at `to`; a false from between
-// stops the copy the same way (with an empty error).
-bool CopyFileFast(const QString& from, const QString& to, QString* error,
+// Why a copy failed: the file that could not be read or written, the
+// system's description, and whether it was the copy that could not be
+// written (a full disk, a size limit).
+struct CopyFailure {
+    QString file;
+    QString error;
+    bool writing = false;
+};
+
+// True when the whole file was copied. On failure `failure` says which file
+// and why, and no partial copy is left at `to`; a false from between stops
+// the copy the same way (with an empty error).
+bool CopyFileFast(const QString& from, const QString& to, CopyFailure* failure,
                   const std::function<bool()>& between = {});
 
 // How a copy of part of a file ended.

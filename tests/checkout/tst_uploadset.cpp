@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 namespace {
 class FakeHost : public UploadSetHost {
 public:
@@ -118,6 +120,8 @@ private slots:
     void invalidOrderNumberRefused();
     void copyInPieces_data();
     void copyInPieces();
+    void fullDiskWhileCopying_data();
+    void fullDiskWhileCopying();
 
 private:
     void addFormats();
@@ -669,6 +673,46 @@ void TstUploadSet::copyInPieces()
             QCOMPARE(ReadFileBytes(UploadFolder() + QStringLiteral("000300_0002.jpg")), bytes); // never a part
         QCOMPARE(left.contains(QStringLiteral("000300_0001.jpg")), stopFrom > 1);
     }
+}
+
+void TstUploadSet::fullDiskWhileCopying_data()
+{
+    QTest::addColumn<QString>("photoFolder");
+    QTest::newRow("photos on the same disk") << QString();
+    // The kernel cannot copy between two file systems: the copy reads and writes.
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        QTest::newRow("photos on another file system") << QStringLiteral("/dev/shm");
+}
+
+// The disk under Upload fills up: the message names the copy that could not
+// be written and the system's reason, once, and never blames the photo.
+void TstUploadSet::fullDiskWhileCopying()
+{
+    QFETCH(QString, photoFolder);
+    addFormats();
+    QTemporaryDir elsewhere(photoFolder.isEmpty() ? photos_.path() + QStringLiteral("/XXXXXX")
+                                                  : photoFolder + QStringLiteral("/lumora-XXXXXX"));
+    QVERIFY(elsewhere.isValid());
+    OrderTable table;
+    for (const char* name : {"first.jpg", "second.jpg", "third.jpg"}) {
+        const QString path = elsewhere.filePath(QString::fromLatin1(name));
+        WriteFile(path, RandomBytes(300000, 5));
+        table.AppendLine(path, 0);
+    }
+    BuildUploadFiles(table, QStringLiteral("000300"));
+    FakeHost host;
+    UploadSet set(table, {}, &host);
+
+    UploadSetResult result;
+    {
+        FileSizeLimit full(100000);
+        result = set.CopyFilesToUpload();
+    }
+    QVERIFY(!result.ok);
+    QCOMPARE(result.errors.size(), 1);
+    const QString copy = QDir::toNativeSeparators(UploadFolder() + QStringLiteral("000300_0001.jpg"));
+    QVERIFY2(result.errors[0] == copy + QStringLiteral(": ") + qt_error_string(EFBIG), qPrintable(result.errors[0]));
+    QVERIFY(QDir(UploadFolder()).entryList(QDir::Files).isEmpty());
 }
 
 QTEST_MAIN(TstUploadSet)

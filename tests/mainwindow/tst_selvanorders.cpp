@@ -549,12 +549,11 @@ void TstSelvanOrders::fullDiskKeepsEarlierOrder()
     QVERIFY(!saved);
     QVERIFY(w->table()->OrderChanged());
     QCOMPARE(ReadFileBytes(file), earlier);
-    // Which file failed and that the disk may be full, then that the order was not saved.
-    QCOMPARE(seams_->messages.size(), 2);
+    // One message: which file failed and that the disk may be full.
+    QCOMPARE(seams_->messages.size(), 1);
     const QString named = roomForLines ? file : app_->file("order.txt");
     QVERIFY2(seams_->messages[0].text.contains(QDir::toNativeSeparators(named)), qPrintable(seams_->messages[0].text));
     QVERIFY(seams_->messages[0].text.contains("disk may be full"));
-    QCOMPARE(seams_->messages[1].text, ResText(1061));
     QCOMPARE(QDir(app_->path()).entryList({"mine.svo*", "order.txt*"}, QDir::Files | QDir::Hidden),
              QStringList({"mine.svo"}));
 
