@@ -337,8 +337,12 @@ bool frmUpload::SendFiles()
         bool ok = FtpSendFile(path, name, hook, tick);
         if (!ok && !Cancelled_ && !blocksWent && NameRefused()) {
             ok = FtpSendFile(path, AlternateRemoteName(name), hook, tick);
-            if (ok)
+            if (ok) {
                 sentAs_.insert(name, AlternateRemoteName(name));
+                // The broken-off copy goes where the server lets it, so the
+                // lab finds one file per photo: the one the description names.
+                FtpDeleteFile(name);
+            }
         }
         if (!ok)
             return false;

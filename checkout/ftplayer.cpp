@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -29,7 +30,9 @@ struct LayerState {
     FtpSession::WaitHook waitHook;
     int32_t lastError = 0;
     QByteArray lastResponse;
-    QByteArray password; // only to keep it out of the log
+    // Every form in which a server could repeat the password, longest first;
+    // only to keep it out of the log.
+    QList<QByteArray> passwordForms;
 };
 
 LayerState& S()
@@ -136,14 +139,27 @@ QByteArray TrimBlanks(const QByteArray& s)
     return s.mid(b, e - b);
 }
 
+// The password as sent (Windows-1250), in UTF-8, in Latin-1, and the sent
+// bytes read as Latin-1 and echoed in UTF-8: a server may repeat it in any.
+QList<QByteArray> PasswordForms(const QString& password)
+{
+    const QByteArray sent = ToCp1250(password);
+    QList<QByteArray> forms;
+    for (const QByteArray& form : {sent, password.toUtf8(), password.toLatin1(), QString::fromLatin1(sent).toUtf8()})
+        if (!form.isEmpty() && !forms.contains(form))
+            forms.append(form);
+    // A longer form may hold a shorter one: it goes first, whole.
+    std::stable_sort(forms.begin(), forms.end(), [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
+    return forms;
+}
+
 // The server's response as sent, kept on one line and without the password.
 QByteArray ResponseForLog(QByteArray r)
 {
     r.replace("\r\n", " ");
     r.replace('\r', ' ').replace('\n', ' ').replace('\0', ' ');
-    const QByteArray& pw = S().password;
-    if (!pw.isEmpty())
-        r.replace(pw, "******");
+    for (const QByteArray& form : S().passwordForms)
+        r.replace(form, "******");
     return r;
 }
 
@@ -183,8 +199,19 @@ bool ListTyped(QStringList& list, FtpEntry::Type want)
             list.append(e.name);
     }
     list.sort(Qt::CaseInsensitive);
+    // The search started once an entry came; a failure after that is one
+    // of fetching the next.
+    const char* context = entries.isEmpty() ? "FtpFindFirstFile" : "InternetFindNextFile";
+    if (!ok && f.listingTooLong()) {
+        auto& s = S();
+        s.lastResponse.clear();
+        s.lastError = ErrNotEnoughMemory;
+        LogInternetError(s.lastError, QString::fromLatin1(context),
+                         QStringLiteral("The listing holds more than %1 entries.").arg(f.listingLimit()));
+        return false;
+    }
     if (!ok)
-        return Record(f, false, entries.isEmpty() ? "FtpFindFirstFile" : "InternetFindNextFile");
+        return Record(f, false, context);
     Record(f, true, "");
     if (entries.isEmpty())
         return true; // an empty folder: nothing more to check, nothing logged
@@ -233,7 +260,7 @@ bool FtpLogin(const QString& server, const QString& user, const QString& passwor
     s.session->close();
     s.closePending = false;
     s.session->setTimeouts(s.timeouts);
-    s.password = ToCp1250(password);
+    s.passwordForms = PasswordForms(password);
     bool ok;
     if (s.useProxy) {
         // The proxy learns the real server from the user name.
@@ -260,6 +287,15 @@ bool FtpMakeDir(const QString& folder)
         return NotConnected("FtpCreateDirectory");
     FtpSession& f = *S().session;
     return Record(f, f.makeDir(folder), "FtpCreateDirectory");
+}
+
+bool FtpDeleteFile(const QString& name)
+{
+    FreeRetired();
+    if (!FtpIsConnected())
+        return NotConnected("FtpDeleteFile");
+    FtpSession& f = *S().session;
+    return Record(f, f.remove(name), "FtpDeleteFile");
 }
 
 bool ListRemoteFiles(QStringList& list)
@@ -355,15 +391,15 @@ void ResetFtpLayer()
     s.waitHook = nullptr;
     s.lastError = 0;
     s.lastResponse.clear();
-    s.password.clear();
+    s.passwordForms.clear();
     FtpTransferType = 0;
     FtpConnectFlags = 0;
 }
 
-void LogInternetError(int32_t code, const QString& context)
+void LogInternetError(int32_t code, const QString& context, const QString& description)
 {
     QByteArray body = Ascii(context) + " error code: " + QByteArray::number(code) + " Message: "
-        + Ascii(Describe(code));
+        + Ascii(description.isEmpty() ? Describe(code) : description);
     if (code == ErrExtendedError)
         body += " (" + ResponseForLog(S().lastResponse) + ")";
     const QByteArray line = Ascii(seams().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))

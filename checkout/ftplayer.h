@@ -46,12 +46,16 @@ bool OpenInternetSession();
 bool FtpLogin(const QString& server, const QString& user, const QString& password);
 bool FtpChangeDir(const QString& folder);
 bool FtpMakeDir(const QString& folder);
+// Removes a file of the current remote folder; logs "FtpDeleteFile" when the
+// server refuses.
+bool FtpDeleteFile(const QString& name);
 // Fill the list with the plain files / the folders of the current remote
 // folder, sorted by name without regard to case. False when the listing
 // failed; the names found before a failure stay in the list.
 bool ListRemoteFiles(QStringList& list);
 bool ListRemoteFolders(QStringList& list);
-void LogInternetError(int32_t code, const QString& context);
+// description: the message in place of the code's own (a listing too long).
+void LogInternetError(int32_t code, const QString& context, const QString& description = {});
 
 // The transfer of one local file into the current remote folder. afterBlock
 // runs after each full 1000-byte block with the file's bytes handed over so

@@ -24,8 +24,70 @@ void EnsureCurl()
     (void)once;
 }
 
-// A listing larger than this is no order folder of ours.
-constexpr qsizetype MaxListingBytes = 16 << 20;
+// A listing line far longer than any name a file system takes is no line of
+// a real listing.
+constexpr qsizetype MaxListingLineBytes = 64 << 10;
+
+// A LIST reply read line by line as it arrives: only the entries are kept,
+// so a folder of a million orders costs its names, not its reply.
+struct ListingReader {
+    QList<FtpEntry>* entries;
+    qsizetype limit;      // most lines taken (FtpSession::setListingLimit)
+    QByteArray partial;   // the start of a line not yet ended
+    qsizetype lines = 0;
+    qint64 bytes = 0;
+    bool tooLong = false;
+
+    bool line(const char* data, qsizetype size)
+    {
+        if (lines >= limit) {
+            tooLong = true;
+            return false;
+        }
+        ++lines;
+        FtpEntry e;
+        if (FtpSession::ParseListLine(QByteArray::fromRawData(data, size), &e))
+            entries->append(std::move(e));
+        return true;
+    }
+
+    bool take(const char* data, qsizetype size)
+    {
+        bytes += size;
+        const char* end = data + size;
+        while (data < end) {
+            const char* nl = static_cast<const char*>(std::memchr(data, '\n', size_t(end - data)));
+            if (!nl) {
+                partial.append(data, end - data);
+                if (partial.size() > MaxListingLineBytes) {
+                    tooLong = true;
+                    return false;
+                }
+                return true;
+            }
+            if (partial.isEmpty()) {
+                if (!line(data, nl - data))
+                    return false;
+            } else {
+                partial.append(data, nl - data);
+                const bool taken = line(partial.constData(), partial.size());
+                partial.clear();
+                if (!taken)
+                    return false;
+            }
+            data = nl + 1;
+        }
+        return true;
+    }
+
+    // The last line of a listing that ended without a line break.
+    void finish()
+    {
+        if (!partial.isEmpty())
+            line(partial.constData(), partial.size());
+        partial.clear();
+    }
+};
 
 QByteArray Encode(const QString& part)
 {
@@ -136,12 +198,9 @@ struct FtpCallbacks {
 
     static size_t collect(char* data, size_t size, size_t count, void* user)
     {
-        auto* out = static_cast<QByteArray*>(user);
         const size_t n = size * count;
-        if (out->size() + qsizetype(n) > MaxListingBytes)
-            return 0; // libcurl fails the listing
-        out->append(data, qsizetype(n));
-        return n;
+        // 0 fails the listing in libcurl.
+        return static_cast<ListingReader*>(user)->take(data, qsizetype(n)) ? n : 0;
     }
 
     static int progress(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
@@ -610,24 +669,23 @@ bool FtpSession::list(QList<FtpEntry>* entries)
         return false;
     }
     applyCommon();
-    QByteArray reply;
+    listingTooLong_ = false;
+    ListingReader reader{&found, listingLimit_};
     const QByteArray url = folderUrl();
     curl_easy_setopt(curl_, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &FtpCallbacks::collect);
-    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reader);
     bool ok = perform();
+    listingTooLong_ = reader.tooLong;
     // 450 is the old servers' "no files".
-    if (!ok && replyCode_ == 450 && reply.isEmpty())
+    if (!ok && replyCode_ == 450 && reader.bytes == 0)
         ok = true;
-    if (ok) {
-        for (const QByteArray& line : reply.split('\n')) {
-            FtpEntry e;
-            if (ParseListLine(line, &e))
-                found.append(e);
-        }
-    }
+    // A line cut off by a failure may be a shortened name: only a listing
+    // that ended well gives its unended last line.
+    if (ok)
+        reader.finish();
     if (entries)
-        *entries = found;
+        *entries = std::move(found);
     return ok;
 }
 

@@ -13,9 +13,9 @@
 //
 // Operations run libcurl's multi interface with the session's own wait, so
 // an upload can hand control back every few milliseconds whatever the line
-// does. Listings are plain LIST replies read here: libcurl's wildcard
-// matching loses its parsed entries (312 bytes each) on a handle that has
-// run an earlier transfer.
+// does. Listings are plain LIST replies read here, line by line as they
+// arrive: libcurl's wildcard matching loses its parsed entries (312 bytes
+// each) on a handle that has run an earlier transfer.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -85,13 +85,21 @@ public:
     bool currentDir(QString* path);
     bool makeDir(const QString& name);
     // Entries of the current folder; an empty folder is an empty list, a
-    // listing that fails is false.
+    // listing that fails is false and keeps the entries that came before.
     bool list(QList<FtpEntry>* entries);
     // Stores localPath as remoteName in the current folder. True only when
     // every byte went out and the server confirmed the file (226/250).
     bool upload(const QString& localPath, const QString& remoteName, const BlockHook& hook = {},
                 const TickHook& tick = {});
     bool remove(const QString& name);
+
+    // The most entries a listing may hold. Real order folders stay far
+    // below it; a server that sends more is broken or hostile, and the
+    // listing fails with listingTooLong() (the entries up to it are kept).
+    static constexpr qsizetype MaxListingEntries = 5'000'000;
+    void setListingLimit(qsizetype entries) { listingLimit_ = entries; }
+    qsizetype listingLimit() const { return listingLimit_; }
+    bool listingTooLong() const { return listingTooLong_; }
 
     // Safe to call from a hook: the running transfer stops at its next block.
     void cancel() { cancelled_ = true; }
@@ -146,6 +154,8 @@ private:
     QByteArray lastReply_;
     QByteArray pendingReply_; // lines of a multi-line reply not yet finished
     qint64 handed_ = 0;
+    qsizetype listingLimit_ = MaxListingEntries;
+    bool listingTooLong_ = false;
     bool timedOut_ = false;
     // Sockets libcurl has open, oldest first: the control connection, then
     // an upload's data connection.

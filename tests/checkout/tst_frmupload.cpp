@@ -569,6 +569,30 @@ private slots:
         QCOMPARE(notices(lab).size(), 1);
     }
 
+    // The server keeps the broken-off copy and will not write over it: the
+    // photo goes under its "(01)" name and the broken copy is removed, so
+    // the lab gets one file per photo, the one the description names.
+    void retryRemovesTheBrokenCopy()
+    {
+        FtpTestServer srv({QStringLiteral("--drop-after"), QStringLiteral("150000"), QStringLiteral("--no-overwrite")});
+        QDir(srv.root()).mkpath(QStringLiteral("orders"));
+        LocalLab lab(LabArgsFor(srv));
+        ServiceBaseAddress = lab.baseAddress();
+        addOrder();
+        seams_->answers = {MsgResult::Yes};
+
+        runUpload();
+
+        QCOMPARE(messageIds(), (QList<int>{1074, 1037}));
+        const QStringList log = srv.logLines();
+        QCOMPARE(countLines(log, QStringLiteral("STOR 000001_0003.jpg")), 2);
+        QCOMPARE(countLines(log, QStringLiteral("STOR 000001_0003(01).jpg")), 1);
+        QCOMPARE(countLines(log, QStringLiteral("DELE 000001_0003.jpg")), 1);
+        verifyOrderOnServer(srv, QStringLiteral("000001"),
+                            {{QStringLiteral("000001_0003.jpg"), QStringLiteral("000001_0003(01).jpg")}});
+        QCOMPARE(notices(lab).size(), 1);
+    }
+
     void declineRetry()
     {
         FtpTestServer srv({QStringLiteral("--drop-after"), QStringLiteral("150000")});

@@ -1,3 +1,4 @@
+#include "codepage1250.h"
 #include "ftplayer.h"
 #include "ftptestserver.h"
 #include "globals.h"
@@ -94,6 +95,48 @@ private slots:
                                  "The server refused the login.\r\n"));
         QVERIFY(!log.contains(password.toUtf8()));
         QVERIFY(!log.contains(srv.password().toUtf8()));
+    }
+
+    void echoedPasswordNeverLogged_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("ascii") << QStringLiteral("Very-Secret-77");
+        QTest::newRow("euro and caron") << QString::fromUtf8("Geslo\u20AC\u017EX9");
+        QTest::newRow("accent in both code pages") << QString::fromUtf8("Gesl\u00F3-\u00E9-9");
+    }
+
+    // A server repeats the password in a refusal: in whatever encoding it
+    // comes back, none of it reaches the log.
+    void echoedPasswordNeverLogged()
+    {
+        QFETCH(QString, password);
+        FtpTestServer srv({QStringLiteral("--echo-password")}, QStringLiteral("lab"), password);
+        QVERIFY(srv.isRunning());
+        QVERIFY(connectTo(srv));
+        QVERIFY(!FtpChangeDir(QStringLiteral("missing")));
+        const QByteArray log = inetLog();
+        QVERIFY2(log.contains("FtpSetCurrentDirectory error code: 12003 Message: The server returned an error. "
+                              "(550 No folder here for the login "),
+                 log.constData());
+        const QByteArray sent = ToCp1250(password);
+        for (const QByteArray& form : {sent, password.toUtf8(), QString::fromLatin1(sent).toUtf8(), password.toLatin1()})
+            QVERIFY2(!log.contains(form), log.constData());
+    }
+
+    // A listing that breaks off keeps the names found before; the log says
+    // the search stopped on the way, not that it could not start.
+    void listingBreaksOffKeepsNames()
+    {
+        FtpTestServer srv({QStringLiteral("--listing"), QStringLiteral("5000"), QStringLiteral("--listing-fails-after"),
+                           QStringLiteral("3000")});
+        QVERIFY(connectTo(srv));
+        QStringList folders;
+        QVERIFY(!ListRemoteFolders(folders));
+        QCOMPARE(folders.size(), 3000);
+        QCOMPARE(folders.first(), QStringLiteral("000001"));
+        QCOMPARE(folders.last(), QStringLiteral("003000"));
+        QCOMPARE(inetLines().size(), 1);
+        QVERIFY2(inetLines()[0].contains(": InternetFindNextFile error code: "), inetLines()[0].constData());
     }
 
     void proxyLogin()

@@ -250,6 +250,54 @@ private slots:
         QVERIFY(entries.isEmpty());
     }
 
+    // A lab with a million orders: the listing is read as it arrives and
+    // every entry comes back, whatever the listing's size in bytes.
+    void millionEntries()
+    {
+        FtpTestServer srv({QStringLiteral("--listing"), QStringLiteral("1000000")});
+        QVERIFY(srv.isRunning());
+        FtpSession s;
+        QVERIFY(login(s, srv));
+        QList<FtpEntry> entries;
+        QVERIFY(s.list(&entries));
+        QCOMPARE(entries.size(), 1000000);
+        QCOMPARE(entries.first().name, QStringLiteral("000001"));
+        QCOMPARE(entries.last().name, QStringLiteral("1000000"));
+        QCOMPARE(int(entries.last().type), int(FtpEntry::Folder));
+        QVERIFY(!s.listingTooLong());
+    }
+
+    // A listing that breaks off keeps the entries that came before.
+    void listingBreaksOff()
+    {
+        FtpTestServer srv({QStringLiteral("--listing"), QStringLiteral("300000"), QStringLiteral("--listing-fails-after"),
+                           QStringLiteral("120000")});
+        FtpSession s;
+        QVERIFY(login(s, srv));
+        QList<FtpEntry> entries;
+        QVERIFY(!s.list(&entries));
+        QCOMPARE(s.replyCode(), 426);
+        QCOMPARE(entries.size(), 120000);
+        QCOMPARE(entries.last().name, QStringLiteral("120000"));
+        QVERIFY(!s.listingTooLong());
+    }
+
+    // A server that never ends its listing is stopped by the number of
+    // entries, and says so; the session goes on.
+    void endlessListing()
+    {
+        FtpTestServer srv({QStringLiteral("--listing"), QStringLiteral("endless")});
+        FtpSession s;
+        QVERIFY(login(s, srv));
+        s.setListingLimit(20000);
+        QList<FtpEntry> entries;
+        QVERIFY(!s.list(&entries));
+        QVERIFY(s.listingTooLong());
+        QCOMPARE(entries.size(), 20000);
+        QVERIFY(s.makeDir(QStringLiteral("after")));
+        QVERIFY(QFileInfo(srv.root() + "after").isDir());
+    }
+
     void listLine_data()
     {
         QTest::addColumn<QByteArray>("line");

@@ -18,7 +18,9 @@ import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import (BufferedIteratorProducer, DTPHandler, FTPHandler,
+                                ThrottledDTPHandler)
+from pyftpdlib.ioloop import AsyncChat
 from pyftpdlib.servers import FTPServer
 
 
@@ -55,6 +57,15 @@ def parse_args(argv):
     p.add_argument("--race-mkd", metavar="NAME",
                    help="the first MKD of a numbered folder named NAME (or inside a folder "
                         "named NAME, or any with '*') finds it created just before")
+    p.add_argument("--echo-password", action="store_true",
+                   help="a CWD into a missing folder answers 550 with the password in every "
+                        "encoding a server might echo it in")
+    p.add_argument("--listing", metavar="N|endless",
+                   help="every LIST answers N made-up folders 000001... (or never ends)")
+    p.add_argument("--listing-fails-after", type=int, metavar="LINES",
+                   help="with --listing: the listing breaks off after LINES lines (426)")
+    p.add_argument("--no-overwrite", action="store_true",
+                   help="a STOR onto an existing file is refused (550); DELE still works")
     return p.parse_args(argv)
 
 
@@ -197,6 +208,49 @@ def make_classes(args):
             else:
                 log_line(line)
             super().pre_process_command(line, cmd, arg)
+
+        def ftp_CWD(self, path):
+            if args.echo_password and not self.fs.isdir(path):
+                pw = args.password
+                sent = pw.encode("cp1250", "replace")
+                forms = [sent, pw.encode("utf-8"), sent.decode("latin-1").encode("utf-8"),
+                         pw.encode("latin-1", "replace")]
+                # Raw bytes: the reply repeats the password as the server saw it.
+                AsyncChat.push(
+                    self, b"550 No folder here for the login " + b" or ".join(forms) + b".\r\n")
+                return None
+            return super().ftp_CWD(path)
+
+        def ftp_STOR(self, file, mode="w"):
+            if args.no_overwrite and mode == "w" and os.path.isfile(file):
+                self.respond("550 Files cannot be replaced here.")
+                return None
+            return super().ftp_STOR(file, mode)
+
+        def ftp_LIST(self, path):
+            if args.listing is None:
+                return super().ftp_LIST(path)
+            endless = args.listing == "endless"
+            count = 0 if endless else int(args.listing)
+            fails_after = args.listing_fails_after
+
+            def chunks():
+                # A thousand lines at a time: the listing moves at the line's speed.
+                n = 0
+                while endless or n < count:
+                    end = n + 1000 if endless else min(count, n + 1000)
+                    if fails_after is not None:
+                        end = min(end, fails_after)
+                    yield b"".join(b"drwxr-xr-x 2 lab lab 4096 Dec 16 15:36 %06d\r\n" % (i + 1)
+                                   for i in range(n, end))
+                    n = end
+                    if fails_after is not None and n >= fails_after:
+                        raise OSError(errno.EIO, "listing broke off")
+
+            producer = BufferedIteratorProducer(chunks())
+            producer.loops = 1
+            self.push_dtp_data(producer, isproducer=True, cmd="LIST")
+            return path
 
         def ftp_MKD(self, path):
             if args.refuse_mkd:
