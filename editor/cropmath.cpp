@@ -4,6 +4,7 @@
 #include "helpers.h"
 #include "numbers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -83,6 +84,21 @@ QSizeF FormatProportions(const FormatInfo& format)
 
 int ViewGeometry::wholeCornerX() const { return Whole(view.width() - double(z) * image.width()) / 2; }
 int ViewGeometry::wholeCornerY() const { return Whole(view.height() - double(z) * image.height()) / 2; }
+// As PhotoView scales the picture it draws.
+int ViewGeometry::shownWidth() const { return std::max(1, int(float(image.width()) * z + 0.5f)); }
+int ViewGeometry::shownHeight() const { return std::max(1, int(float(image.height()) * z + 0.5f)); }
+
+namespace {
+// A band corner kept on the drawn photo; a value of any size (a hostile
+// crop) ends there before it becomes a whole pixel.
+QPoint OnPhoto(const ViewGeometry& g, double x, double y)
+{
+    const int ox = g.wholeCornerX(), oy = g.wholeCornerY();
+    const double cx = std::isnan(x) ? ox : std::clamp(x, double(ox), double(ox + g.shownWidth()));
+    const double cy = std::isnan(y) ? oy : std::clamp(y, double(oy), double(oy + g.shownHeight()));
+    return QPoint(Whole(cx), Whole(cy));
+}
+} // namespace
 
 BandPlacement DefaultCropPlacement(const ViewGeometry& g, float W, float H)
 {
@@ -91,8 +107,8 @@ BandPlacement DefaultCropPlacement(const ViewGeometry& g, float W, float H)
     const double ox = g.cornerX(), oy = g.cornerY();
     BandPlacement b;
     b.viewCrop = Join(Floor(r.left), Floor(r.top), Floor(r.width), Floor(r.height));
-    b.start = QPoint(Whole(r.left + ox), Whole(r.top + oy));
-    b.end = QPoint(Whole(r.left + ox + r.width), Whole(r.top + oy + r.height));
+    b.start = OnPhoto(g, r.left + ox, r.top + oy);
+    b.end = OnPhoto(g, r.left + ox + r.width, r.top + oy + r.height);
     return b;
 }
 
@@ -103,8 +119,8 @@ BandPlacement StoredCropPlacement(const ViewGeometry& g, const QString& viewCrop
     const double ox = g.cornerX(), oy = g.cornerY();
     BandPlacement b;
     b.viewCrop = viewCrop;
-    b.start = QPoint(Whole(x + ox), Whole(y + oy));
-    b.end = QPoint(Whole(x + ox + w), Whole(y + oy + h));
+    b.start = OnPhoto(g, x + ox, y + oy);
+    b.end = OnPhoto(g, x + ox + w, y + oy + h);
     return b;
 }
 
@@ -123,7 +139,7 @@ std::optional<BandPlacement> StepBand(const ViewGeometry& g, const QRectF& bandP
         break;
     case CropMove::Down:
         ny += StepPx;
-        allowed = ny + h <= g.view.height() - oy;
+        allowed = ny + h <= oy + g.shownHeight();
         break;
     case CropMove::Left:
         nx -= StepPx;
@@ -131,15 +147,15 @@ std::optional<BandPlacement> StepBand(const ViewGeometry& g, const QRectF& bandP
         break;
     case CropMove::Right:
         nx += StepPx;
-        allowed = nx + w <= g.view.width() - ox;
+        allowed = nx + w <= ox + g.shownWidth();
         break;
     }
     if (!allowed)
         return std::nullopt;
     const int cx = Whole(g.cornerX()), cy = Whole(g.cornerY());
     BandPlacement b;
-    b.start = QPoint(Whole(nx), Whole(ny));
-    b.end = QPoint(Whole(nx + w), Whole(ny + h));
+    b.start = OnPhoto(g, nx, ny);
+    b.end = OnPhoto(g, nx + w, ny + h);
     b.viewCrop = Join(Whole(nx - cx), Whole(ny - cy), Whole(w), Whole(h));
     return b;
 }

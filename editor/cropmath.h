@@ -46,6 +46,9 @@ struct ViewGeometry {
     // with the remainder dropped. The view draws the photo there.
     int wholeCornerX() const;
     int wholeCornerY() const;
+    // The photo's size in whole view pixels as the view draws it.
+    int shownWidth() const;
+    int shownHeight() const;
 };
 
 // Where the band goes (view pixels, start and end corner) and the view crop
@@ -55,6 +58,8 @@ struct BandPlacement {
     QPoint end;
     QString viewCrop;
 };
+
+// Every placement below keeps the band on the photo as the view draws it.
 
 // The default crop of a format of proportions W x H: oriented like the photo
 // (a square photo counts as landscape) and as large as fits, centred.

@@ -3,6 +3,8 @@
 // of each format updated, removed or added.
 #include "frmfotka.h"
 
+#include "defaultcrop.h"
+
 #include "editorhost.h"
 #include "exifcopy.h"
 #include "globals.h"
@@ -74,7 +76,10 @@ QString frmFotka::CropForOrder(int index, float z) const
     // every visit. A moved (or reset) crop is converted once.
     if (index < loadedViewCrop_.size() && !loadedViewCrop_[index].isNull() && ViewCrop(index) == loadedViewCrop_[index])
         return loadedCrop_[index];
-    return CropToOrder(ViewCrop(index), z);
+    // Whole view pixels stand for several photo pixels: the conversion may
+    // reach past the photo's edge, and the stored crop never does.
+    return CropInsidePhoto(CropToOrder(ViewCrop(index), z), imgXDest->geometryInfo().image, TwipsPerPixelX,
+                           TwipsPerPixelY);
 }
 
 QString frmFotka::SaveWorkingCopy(const QString& oldPath)

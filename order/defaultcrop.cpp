@@ -1,11 +1,15 @@
 #include "defaultcrop.h"
 
 #include "globals.h"
+#include "helpers.h"
 #include "imagecontrol.h"
 #include "numbers.h"
 #include "ordertable.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 // Stored values pass through single precision before rounding, so a value a
@@ -73,4 +77,27 @@ QString DefaultCrop(const QString& Dimenzija, const QString& myFileName)
     // Measuring is the slow part of a long upload: let the window breathe once.
     QCoreApplication::processEvents();
     return DefaultCropFor(Dimenzija, size, TwipsPerPixelX, TwipsPerPixelY);
+}
+
+QString CropInsidePhoto(const QString& crop, QSize photo, float twipsX, float twipsY)
+{
+    if (crop.trimmed().isEmpty())
+        return crop;
+    if (photo.isEmpty())
+        return QString();
+    const auto field = [&crop](int16_t n) {
+        const double v = LeadingNumber(GetField(crop, QStringLiteral(","), n));
+        return std::isnan(v) ? 0.0 : v;
+    };
+    const double left = field(1), top = field(2), width = field(3), height = field(4);
+    const double right = double(photo.width()) * twipsX, bottom = double(photo.height()) * twipsY;
+    if (left >= 0 && top >= 0 && width >= 0 && height >= 0 && left + width <= right && top + height <= bottom)
+        return crop;
+    const double x0 = std::clamp(left, 0.0, right), x1 = std::clamp(left + width, 0.0, right);
+    const double y0 = std::clamp(top, 0.0, bottom), y1 = std::clamp(top + height, 0.0, bottom);
+    const long long l = static_cast<long long>(std::ceil(x0)), t = static_cast<long long>(std::ceil(y0));
+    const long long w = static_cast<long long>(std::floor(x1)) - l, h = static_cast<long long>(std::floor(y1)) - t;
+    if (w <= 0 || h <= 0)
+        return QString();
+    return CropString(l, t, w, h);
 }

@@ -16,3 +16,10 @@ QString DefaultCropFor(const QString& label, QSize photo, float twipsX, float tw
 // photo that cannot be read counts as 0 x 0 pixels. Pending window events run
 // once after the photo is measured.
 QString DefaultCrop(const QString& Dimenzija, const QString& myFileName);
+
+// A stored crop ("left,top,width,height" in twips) brought inside a photo of
+// `photo` pixels: a crop inside comes back as written; one that reaches out
+// is cut to the photo, in whole twips; one with nothing inside, or a photo
+// of no known size, gives "" (no crop chosen: the default applies). Values
+// of any size or sign are taken.
+QString CropInsidePhoto(const QString& crop, QSize photo, float twipsX, float twipsY);

@@ -1,6 +1,9 @@
 #include "ordertext.h"
 
 #include "codepage1250.h"
+#include "defaultcrop.h"
+#include "globals.h"
+#include "imagecontrol.h"
 #include "formats.h"
 #include "helpers.h"
 #include "numbers.h"
@@ -9,6 +12,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSize>
 
 #include <optional>
 
@@ -51,6 +55,14 @@ bool ReadOrderText(const QByteArray& text, const QString& folder, OrderTable& ta
             list->append(what);
     };
     OrderBatch batch(table);
+    // Each photo is measured once, however many lines name it.
+    QHash<QString, QSize> sizes;
+    const auto photoSize = [&sizes](const QString& path) {
+        auto it = sizes.constFind(path);
+        if (it == sizes.constEnd())
+            it = sizes.insert(path, ImagePixelSize(path).value_or(QSize()));
+        return it.value();
+    };
     for (const QByteArray& bytes : SplitLines(text)) {
         const QString line = FromCp1250(bytes);
         auto piece = [&line](int16_t n) { return TrimBlanks(GetField(line, QStringLiteral(";"), n)); };
@@ -68,7 +80,11 @@ bool ReadOrderText(const QByteArray& text, const QString& folder, OrderTable& ta
         const std::optional<int> copies = ReadCopies(piece(3));
         if (!copies)
             return false;
-        batch.Naroci(folder + name, index, *copies, piece(4));
+        // The crop is the file's word: inside the photo before anything computes with it.
+        QString crop = piece(4);
+        if (!crop.trimmed().isEmpty())
+            crop = CropInsidePhoto(crop, photoSize(folder + name), TwipsPerPixelX, TwipsPerPixelY);
+        batch.Naroci(folder + name, index, *copies, crop);
     }
     return true;
 }

@@ -22,7 +22,8 @@ struct OrderTextLeftOut {
 // (which ends in a separator). Lines of an unknown format or with a name
 // that is not a plain file name are skipped (and listed in `leftOut` when
 // given; blank lines are not); a line whose copies are no 16-bit number
-// stops the reading with false.
+// stops the reading with false. Each crop is brought inside its photo
+// (CropInsidePhoto), which is measured from its header.
 bool ReadOrderText(const QByteArray& text, const QString& folder, OrderTable& table,
                    OrderTextLeftOut* leftOut = nullptr);
 

@@ -122,6 +122,8 @@ private slots:
     void untouchedCropsStayByteIdentical();
     void steppingChangesNoCrop();
     void movedCropConvertsOnce();
+    void movedCropStaysInsideThePhoto_data();
+    void movedCropStaysInsideThePhoto();
     void sameFileNameFromTwoFolders();
     void overlappingFormatLabels();
     void workingCopyThatCannotBeWritten();
@@ -342,12 +344,14 @@ void TstFrmFotka::stepsToTheEdgeOfAScaledPhoto_data()
     QTest::addColumn<int>("move");
     QTest::addColumn<QString>("viewCrop");
     // A 225 x 150 photo fills the 443 x 444 view's width at a zoom that is not
-    // exact in single precision; its corner is at (0, 74). Each step lands
-    // exactly on an edge and is allowed.
+    // exact in single precision; its corner is at (0, 74) and the view draws
+    // it 443 x 295. Each step lands exactly on an edge of the drawn photo and
+    // is allowed; one more pixel is not.
     QTest::newRow("left") << QPoint(2, 20) << int(CropMove::Left) << "0,20,100,60";
     QTest::newRow("up") << QPoint(10, 2) << int(CropMove::Up) << "10,0,100,60";
     QTest::newRow("right") << QPoint(341, 20) << int(CropMove::Right) << "343,20,100,60";
-    QTest::newRow("down") << QPoint(10, 234) << int(CropMove::Down) << "10,236,100,60";
+    QTest::newRow("down") << QPoint(10, 233) << int(CropMove::Down) << "10,235,100,60";
+    QTest::newRow("down past the drawn photo") << QPoint(10, 234) << int(CropMove::Down) << "";
 }
 
 void TstFrmFotka::stepsToTheEdgeOfAScaledPhoto()
@@ -363,7 +367,9 @@ void TstFrmFotka::stepsToTheEdgeOfAScaledPhoto()
     view.startBand(corner + from);
     view.extendBand(corner + from + QPoint(100, 60));
     const std::optional<BandPlacement> b = StepBand(view.geometryInfo(), view.bandRect(), CropMove(move));
-    QVERIFY(b.has_value());
+    QCOMPARE(b.has_value(), !viewCrop.isEmpty());
+    if (!b)
+        return;
     QCOMPARE(b->viewCrop, viewCrop);
     QCOMPARE(b->end - b->start, QPoint(100, 60));
 }
@@ -1007,6 +1013,54 @@ void TstFrmFotka::movedCropConvertsOnce()
         again->Command("Vredu");
         QCOMPARE(t->Line(1).crop, moved);
     }
+}
+
+void TstFrmFotka::movedCropStaysInsideThePhoto_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("key");
+    QTest::newRow("13x18, left") << QSize(6000, 4000) << 2 << int(Qt::Key_Left);
+    QTest::newRow("13x18, right") << QSize(6000, 4000) << 2 << int(Qt::Key_Right);
+    QTest::newRow("10x15, down") << QSize(6000, 4000) << 1 << int(Qt::Key_Down);
+    QTest::newRow("portrait 13x18, up") << QSize(4000, 6000) << 2 << int(Qt::Key_Up);
+    QTest::newRow("portrait 20x30, down") << QSize(2999, 4501) << 3 << int(Qt::Key_Down);
+}
+
+// The band never leaves the photo the view draws, and the crop stored for
+// the line never leaves the photo's pixels, however the view rounds.
+void TstFrmFotka::movedCropStaysInsideThePhoto()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, format);
+    QFETCH(int, key);
+    const QString path = app_->file("photos/big.jpg");
+    WritePhoto(path, size, QColor(90, 90, 90));
+    QVERIFY(main_->AddPhotoTile(path));
+    EditList.append(EditItem{path, 4});
+    OrderTable* t = main_->table();
+    QVERIFY(t->Naroci(path, format - 1, 1, QString()));
+    frmFotka* e = openEditor(3);
+    e->FormatClick(format);
+    const ViewGeometry g = e->imgXDest->geometryInfo();
+    const QRect drawn(e->imgXDest->photoCorner(),
+                      QSize(std::max(1, int(size.width() * g.z + 0.5f)), std::max(1, int(size.height() * g.z + 0.5f))));
+    for (int i = 0; i < 8; ++i) {
+        QVERIFY2(drawn.contains(e->imgXDest->bandViewRect()),
+                 qPrintable(QStringLiteral("step %1: band %2,%3 %4x%5").arg(i).arg(e->imgXDest->bandViewRect().x())
+                                .arg(e->imgXDest->bandViewRect().y()).arg(e->imgXDest->bandViewRect().width())
+                                .arg(e->imgXDest->bandViewRect().height())));
+        QTest::keyClick(e, Qt::Key(key));
+    }
+    e->Command("Vredu");
+    const int row = t->FindLine(path, Formats[format - 1].Label);
+    QVERIFY(row > 0);
+    const QStringList crop = t->Line(row).crop.split(u',');
+    QCOMPARE(crop.size(), 4);
+    const long long left = crop[0].toLongLong(), top = crop[1].toLongLong();
+    const long long width = crop[2].toLongLong(), height = crop[3].toLongLong();
+    QVERIFY2(left >= 0 && top >= 0 && width > 0 && height > 0, qPrintable(t->Line(row).crop));
+    QVERIFY2(left + width <= 15LL * size.width() && top + height <= 15LL * size.height(), qPrintable(t->Line(row).crop));
 }
 
 void TstFrmFotka::sameFileNameFromTwoFolders()

@@ -178,7 +178,7 @@ void TstSelvanOrders::makeOrder(frmSelvan& w)
     QVERIFY(ta && tb);
     w.table()->Naroci(a, 1, 2);
     w.table()->Naroci(b, 1, 1);
-    w.table()->Naroci(a, 2, 1, "15,30,1200,900");
+    w.table()->Naroci(a, 2, 1, "15,30,900,675"); // inside the 64 x 48 photo
     w.picFormatMoveClick = true;
     ta->setChkValue(1);
     tb->setChkValue(1);
@@ -206,7 +206,7 @@ void TstSelvanOrders::saveWritesEachPhotoOnce()
     QCOMPARE(EntryData(file, "order.txt"),
              QByteArray("0001.jpg; 10x15; 2; ; \r\n"
                         "0002.jpg; 10x15; 1; ; \r\n"
-                        "0001.jpg; 13x18; 1; 15,30,1200,900; \r\n"));
+                        "0001.jpg; 13x18; 1; 15,30,900,675; \r\n"));
     // The line file is only a step of the save.
     QVERIFY(!QFile::exists(app_->file("order.txt")));
 
@@ -328,7 +328,7 @@ void TstSelvanOrders::saveThenOpenRestores()
     QCOMPARE(t->LineCount(), 3);
     const QList<QStringList> expected{{"0001.jpg", "10x15", "2", ""},
                                       {"0002.jpg", "10x15", "1", ""},
-                                      {"0001.jpg", "13x18", "1", "15,30,1200,900"}};
+                                      {"0001.jpg", "13x18", "1", "15,30,900,675"}};
     for (int row = 1; row <= 3; ++row) {
         const OrderLine line = t->Line(row);
         QCOMPARE(line.path, temp() + expected[row - 1][0]);

@@ -5,6 +5,7 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QDir>
 #include <QImage>
 #include <QLocale>
 #include <QSignalSpy>
@@ -126,6 +127,8 @@ private slots:
     void openedLinesInOneGo();
     void indexFollowsEveryChange();
     void openedPhotoMeasuredOnce();
+    void orderTextCropsInsideThePhoto_data();
+    void orderTextCropsInsideThePhoto();
 
 private:
     FakeHost host_;
@@ -717,9 +720,15 @@ void TstOrderTable::openedLinesInOneGo()
     // grid and the total hear of them once.
     const QByteArray text = "0001.jpg; 10x15; 1; ; \r\n0002.jpg; 10x15; 2; ; \r\n"
                             "0001.jpg; 13x18; 1; 0,0,15,15; \r\n0002.jpg; 13x18; 3; ; \r\n";
+    // Real photos: a crop is kept only inside a photo that can be measured.
+    QTemporaryDir dir;
+    const QString t = dir.path() + u'/';
+    QImage photo(8, 6, QImage::Format_RGB32);
+    photo.fill(Qt::gray);
+    QVERIFY(photo.save(t + "0001.jpg", "JPG") && photo.save(t + "0002.jpg", "JPG"));
     QSignalSpy lines(table_, &OrderTable::linesChanged);
-    QVERIFY(ReadOrderText(text, "/t/", *table_));
-    QCOMPARE(Paths(*table_), (QStringList{"/t/0001.jpg", "/t/0002.jpg", "/t/0001.jpg", "/t/0002.jpg"}));
+    QVERIFY(ReadOrderText(text, t, *table_));
+    QCOMPARE(Paths(*table_), (QStringList{t + "0001.jpg", t + "0002.jpg", t + "0001.jpg", t + "0002.jpg"}));
     QCOMPARE(table_->TextMatrix(3, ColCrop), QString("0,0,15,15"));
     QCOMPARE(host_.events.size(), 4);
     QCOMPARE(host_.events[3].zapStev, 5);
@@ -781,6 +790,41 @@ void TstOrderTable::indexFollowsEveryChange()
     check("emptied");
     table_->Naroci("/p/c.jpg", 0);
     check("added after emptying");
+}
+
+void TstOrderTable::orderTextCropsInsideThePhoto_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("crop");
+    QTest::addColumn<QString>("kept"); // the photo is 60 x 40 pixels: 900 x 600 twips
+    QTest::newRow("inside, kept as written") << "a.jpg" << "150,150,600,300" << "150,150,600,300";
+    QTest::newRow("whole photo") << "a.jpg" << "0,0,900,600" << "0,0,900,600";
+    QTest::newRow("blank") << "a.jpg" << "" << "";
+    QTest::newRow("number past any integer") << "a.jpg" << "0,0,99999999999999999999,1" << "0,0,900,1";
+    QTest::newRow("past the bottom") << "a.jpg" << "0,15,900,600" << "0,15,900,585";
+    QTest::newRow("before the corner") << "a.jpg" << "-30,-30,300,300" << "0,0,270,270";
+    QTest::newRow("huge negative") << "a.jpg" << "-99999999999999999999,0,15,15" << "";
+    QTest::newRow("wholly outside") << "a.jpg" << "1200,0,15,15" << "";
+    QTest::newRow("photo that cannot be measured") << "b.jpg" << "0,0,30,30" << "";
+}
+
+// A crop read from a saved order is brought inside its photo before the
+// program computes anything with it; a crop with nothing inside is none.
+void TstOrderTable::orderTextCropsInsideThePhoto()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, crop);
+    QFETCH(QString, kept);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    QImage photo(60, 40, QImage::Format_RGB32);
+    photo.fill(Qt::gray);
+    QVERIFY(photo.save(folder + "a.jpg", "JPG"));
+    WriteFile(folder + "b.jpg", "not a picture");
+    const QByteArray text = (name + "; 10x15; 1; " + crop + "; \r\n").toLatin1();
+    QVERIFY(ReadOrderText(text, folder, *table_));
+    QCOMPARE(table_->ZapStev(), 2);
+    QCOMPARE(table_->Line(1).crop, kept);
 }
 
 void TstOrderTable::openedPhotoMeasuredOnce()
