@@ -210,6 +210,18 @@ bool JpegDcDecoder::open(const uchar* data, qsizetype size)
                         return false;
                 components_.push_back(c);
             }
+            // Colour planes of their own sampling (against each other or
+            // against luma) come out of DC values alone too far from what a
+            // full decoder scales them to: only the layouts cameras write,
+            // colour 1x1 under luma of at most 2x2, are taken.
+            if (count == 3) {
+                const Component& y = components_[0];
+                for (size_t i = 1; i < 3; ++i)
+                    if (components_[i].h != 1 || components_[i].v != 1)
+                        return false;
+                if (y.h > 2 || y.v > 2)
+                    return false;
+            }
             break;
         }
         case 0xC4: {

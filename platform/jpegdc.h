@@ -3,8 +3,9 @@
 // A thumbnail needs no more than that, and skipping the AC coefficients is
 // where the time of a large photo goes, so this skips them faster than a
 // general decoder does. Only plain single-scan Huffman JPEGs (8-bit, gray or
-// YCbCr) are taken; for anything else, or any damage, decode() gives a null
-// image and the caller decodes the usual way.
+// YCbCr with colour sampled 1x1 under luma of 1x1 to 2x2: 4:4:4, 4:2:2,
+// 4:4:0, 4:2:0) are taken; for anything else, or any damage, open() or
+// decode() fails and the caller decodes the usual way.
 
 #include <QImage>
 #include <QSize>

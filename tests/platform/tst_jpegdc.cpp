@@ -24,6 +24,7 @@ struct Encoding {
     bool arithmetic = false;
     bool rgb = false;
     bool scanPerComponent = false;
+    int cbH = 1, cbV = 1, crH = 1, crV = 1; // sampling of the colour components
 };
 } // namespace
 Q_DECLARE_METATYPE(Encoding)
@@ -66,6 +67,10 @@ QByteArray Encode(const QImage& picture, const Encoding& e)
     if (e.components == 3 && !e.rgb) {
         c.comp_info[0].h_samp_factor = e.h;
         c.comp_info[0].v_samp_factor = e.v;
+        c.comp_info[1].h_samp_factor = e.cbH;
+        c.comp_info[1].v_samp_factor = e.cbV;
+        c.comp_info[2].h_samp_factor = e.crH;
+        c.comp_info[2].v_samp_factor = e.crV;
     }
     c.restart_interval = JDIMENSION(e.restart);
     c.optimize_coding = e.optimize;
@@ -146,6 +151,8 @@ class TstJpegDc : public QObject {
 private slots:
     void matchesLibjpeg_data();
     void matchesLibjpeg();
+    void everySampling_data();
+    void everySampling();
     void declines_data();
     void declines();
     void damagedScan_data();
@@ -204,6 +211,53 @@ void TstJpegDc::matchesLibjpeg()
     // with a little more detail than their DC values hold; all else is the same.
     const bool halved = encoding.components == 3 && encoding.h == 2 && encoding.v == 2;
     QVERIFY2(halved ? mean < 2.0 && most <= 8 : most <= 1, qPrintable(QStringLiteral("mean %1, most %2").arg(mean).arg(most)));
+}
+
+void TstJpegDc::everySampling_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<Encoding>("encoding");
+    const QList<QPoint> factors = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {4, 1}, {1, 4}};
+    for (const QPoint y : factors)
+        for (const QPoint cb : factors)
+            for (const QPoint cr : factors) {
+                // An interleaved scan holds at most ten blocks per MCU, and
+                // every factor must divide the largest.
+                const int hMax = std::max({y.x(), cb.x(), cr.x()}), vMax = std::max({y.y(), cb.y(), cr.y()});
+                bool whole = true;
+                for (const QPoint f : {y, cb, cr})
+                    whole = whole && hMax % f.x() == 0 && vMax % f.y() == 0;
+                if (!whole || y.x() * y.y() + cb.x() * cb.y() + cr.x() * cr.y() > 10)
+                    continue;
+                Encoding e;
+                e.h = y.x();
+                e.v = y.y();
+                e.cbH = cb.x();
+                e.cbV = cb.y();
+                e.crH = cr.x();
+                e.crV = cr.y();
+                for (const QSize size : {QSize(320, 240), QSize(1001, 667)})
+                    QTest::addRow("%dx%d,%dx%d,%dx%d %dx%d", y.x(), y.y(), cb.x(), cb.y(), cr.x(), cr.y(), size.width(),
+                                  size.height())
+                        << size << e;
+            }
+}
+
+// Any sampling a valid file may have: the picture is libjpeg's within the
+// tolerance above, or the decoder declines and the caller decodes it.
+void TstJpegDc::everySampling()
+{
+    QFETCH(QSize, size);
+    QFETCH(Encoding, encoding);
+    const QByteArray file = Encode(Picture(size, 11), encoding);
+    const QImage theirs = LibjpegEighth(file);
+    JpegDcDecoder decoder;
+    const QImage ours = decoder.open(Bytes(file), file.size()) ? decoder.decode() : QImage();
+    if (ours.isNull())
+        return;
+    QCOMPARE(ours.size(), theirs.size());
+    const auto [mean, most] = CompareChannels(ours, theirs);
+    QVERIFY2(mean < 2.0 && most <= 8, qPrintable(QStringLiteral("mean %1, most %2").arg(mean).arg(most)));
 }
 
 void TstJpegDc::declines_data()
