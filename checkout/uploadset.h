@@ -15,14 +15,15 @@
 class OrderTable;
 
 // The customer-data step's text boxes, untrimmed, multi-line boxes with CR LF.
+// Each member has its "{}" so that a brace list may name only the first few.
 struct CustomerData {
-    QString Name;    // txtIme
-    QString Email;   // txtEmail
-    QString Address; // txtNaslov
-    QString Phone;   // txtTelefon
-    QString Company; // txtPodjetje
-    QString TaxNr;   // txtDavcna
-    QString Comment; // txtDodatno
+    QString Name{};    // txtIme
+    QString Email{};   // txtEmail
+    QString Address{}; // txtNaslov
+    QString Phone{};   // txtTelefon
+    QString Company{}; // txtPodjetje
+    QString TaxNr{};   // txtDavcna
+    QString Comment{}; // txtDodatno
 };
 
 // What the writers ask of the windows; tests pass a fake or nothing.
