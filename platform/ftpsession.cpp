@@ -31,8 +31,8 @@ constexpr qsizetype MaxListingLineBytes = 64 << 10;
 // A LIST reply read line by line as it arrives: only the entries are kept,
 // so a folder of a million orders costs its names, not its reply.
 struct ListingReader {
-    QList<FtpEntry>* entries;
-    qsizetype limit;      // most lines taken (FtpSession::setListingLimit)
+    QList<FtpEntry>* entries = nullptr;
+    qsizetype limit = 0;  // most lines taken (FtpSession::setListingLimit)
     QByteArray partial;   // the start of a line not yet ended
     qsizetype lines = 0;
     qint64 bytes = 0;
@@ -670,7 +670,9 @@ bool FtpSession::list(QList<FtpEntry>* entries)
     }
     applyCommon();
     listingTooLong_ = false;
-    ListingReader reader{&found, listingLimit_};
+    ListingReader reader;
+    reader.entries = &found;
+    reader.limit = listingLimit_;
     const QByteArray url = folderUrl();
     curl_easy_setopt(curl_, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &FtpCallbacks::collect);

@@ -453,6 +453,9 @@ private slots:
                                                     << QStringList() << "000010" << ok;
         // Past six digits the number grows a seventh.
         QTest::newRow("999999") << QStringList{"999999"} << QStringList() << QStringList() << "1000000" << ok;
+        // A listing far past any fixed size in bytes (the server makes up the entries).
+        QTest::newRow("a million orders") << QStringList() << QStringList()
+                                          << QStringList{"--listing", "1000000"} << "1000001" << ok;
         QTest::newRow("folder creation refused")
             << QStringList{"000042"} << QStringList() << QStringList{"--refuse-mkd"} << "" << QList<int>{1072};
         QTest::newRow("another client takes the number")
