@@ -77,7 +77,11 @@ std::optional<double> Run(const char* program, const QStringList& args)
     p.start(QString::fromLatin1(program), args);
     if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return std::nullopt;
-    return t.nsecsElapsed() / 1e6;
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (ms > 0)
+        return ms;
+    std::fprintf(stderr, "%s: no time could be measured (%.3f ms)\n", program, ms);
+    return std::nullopt;
 }
 
 // A yardstick's median, when it can stand under a ratio.
@@ -259,7 +263,7 @@ int main(int argc, char** argv)
                 const auto t = Run(Convert, QStringList{big} + k.magick +
                                                 QStringList{QStringLiteral("-quality"), QString::number(Quality), out});
                 if (!t) {
-                    std::fprintf(stderr, "%s failed\n", Convert);
+                    std::fprintf(stderr, "%s failed or could not be timed: no ratio is given\n", Convert);
                     return 1;
                 }
                 theirs.push_back(*t);
@@ -268,7 +272,7 @@ int main(int argc, char** argv)
                     const auto c = Run(Cjpeg, {QStringLiteral("-quality"), QString::number(Quality),
                                                QStringLiteral("-outfile"), out, ppm});
                     if (!d || !c) {
-                        std::fprintf(stderr, "%s or %s failed\n", Djpeg, Cjpeg);
+                        std::fprintf(stderr, "%s or %s failed or could not be timed: no ratio is given\n", Djpeg, Cjpeg);
                         return 1;
                     }
                     floorMs.push_back(*d + *c);
@@ -340,6 +344,8 @@ int main(int argc, char** argv)
         }
     }
     std::fprintf(stderr, "sharpen's exact view after %.1f ms\n", bench::Median(exactMs));
+    std::fprintf(stderr, "first editor open from the main window %.1f ms, slowest %.1f ms\n", mainOpenMs.front(),
+                 *std::max_element(mainOpenMs.begin(), mainOpenMs.end()));
 
     std::printf("preview ms: bc %.1f rgb %.1f hsl %.1f sharpen %.1f\n", previewMs[0], previewMs[1], previewMs[2],
                 previewMs[3]);

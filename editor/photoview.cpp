@@ -1,5 +1,6 @@
 #include "photoview.h"
 
+#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QPainter>
 #include <QPromise>
@@ -10,11 +11,12 @@
 
 namespace {
 // One helper thread: exact views are made one after another, and the work
-// for a picture that nobody holds any more is skipped.
+// for a picture that nobody holds any more is skipped. The application owns
+// it, so its end waits for a view still being made.
 QThreadPool& ExactViewPool()
 {
     static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
+        auto* p = new QThreadPool(QCoreApplication::instance());
         p->setMaxThreadCount(1);
         return p;
     }();
