@@ -54,6 +54,7 @@
 namespace {
 
 struct OrderRun {
+    bool ran = false; // the servers started and the upload ran
     bool completed = false;
     qint64 longestPauseMs = 0;
     qint64 totalMs = 0;
@@ -61,12 +62,13 @@ struct OrderRun {
     qint64 endedAfterMs = -1;  // from the click to the end of the upload
 };
 
-void PartOne(qint64 kb, int replyMs)
+// False when the file could not be sent.
+bool PartOne(qint64 kb, int replyMs)
 {
     QTemporaryDir tmp;
     QFile f(tmp.filePath("f.bin"));
     if (!f.open(QIODevice::WriteOnly))
-        return;
+        return false;
     f.write(QByteArray(kb * 1024, 'x'));
     f.close();
     FtpTestServer server;
@@ -76,7 +78,7 @@ void PartOne(qint64 kb, int replyMs)
     s.setTimeouts(t);
     if (!server.isRunning() || !s.connect(server.host(), 21, server.user(), server.password())) {
         std::printf("one file: login failed\n");
-        return;
+        return false;
     }
     QElapsedTimer clock;
     clock.start();
@@ -87,6 +89,7 @@ void PartOne(qint64 kb, int replyMs)
         [&](qint64) { ++ticks; return true; });
     std::printf("one file of %lld KB: %s, last byte handed over after %.1f s, confirmed after %.1f s (%d ticks)\n",
                 kb, ok ? "sent" : "FAILED", handedAt / 1000.0, clock.elapsed() / 1000.0, ticks);
+    return ok;
 }
 
 // A whole order of `photos` photos of `kb` KB through the upload window.
@@ -137,6 +140,7 @@ OrderRun WholeOrder(const QStringList& serverArgs, int photos, int kb, int cance
     CustomerData customer;
     customer.Name = QStringLiteral("Bench");
     frmUpload w(order, customer);
+    run.ran = true;
     std::atomic<bool> done{false};
     std::atomic<qint64> postedAt{-1};
     qint64 clickedAt = -1;
@@ -262,8 +266,11 @@ qint64 IdleLongestPause(int ms)
 
 void Report(const char* what, const OrderRun& r)
 {
-    std::printf("%s: %s in %.1f s, longest pause between event runs %lld ms\n", what,
-                r.completed ? "completed" : "NOT completed", r.totalMs / 1000.0, r.longestPauseMs);
+    if (!r.ran)
+        std::printf("%s: the servers did not start, nothing was measured\n", what);
+    else
+        std::printf("%s: %s in %.1f s, longest pause between event runs %lld ms\n", what,
+                    r.completed ? "completed" : "NOT completed", r.totalMs / 1000.0, r.longestPauseMs);
     std::fflush(stdout);
 }
 
@@ -282,11 +289,13 @@ int main(int argc, char** argv)
     if (argc > 1 && QByteArray(argv[1]) == "--shaped-inside") {
         // Runs inside the shaped namespace: the server itself is not slowed.
         const OrderRun r = WholeOrder({}, 4, 150, 0);
-        std::printf("SHAPED %d %lld %lld\n", r.completed ? 1 : 0, r.longestPauseMs, r.totalMs);
+        std::printf("SHAPED %d %lld %lld %d\n", r.completed ? 1 : 0, r.longestPauseMs, r.totalMs, r.ran ? 1 : 0);
         return 0;
     }
 
-    PartOne(argc > 1 ? QByteArray(argv[1]).toLongLong() : 2048, argc > 2 ? QByteArray(argv[2]).toInt() : 60000);
+    // Whether every figure printed was measured.
+    bool measured =
+        PartOne(argc > 1 ? QByteArray(argv[1]).toLongLong() : 2048, argc > 2 ? QByteArray(argv[2]).toInt() : 60000);
 
     qint64 longest = 0;
     bool completed = true;
@@ -294,12 +303,19 @@ int main(int argc, char** argv)
     Report("3 photos of 60 KB to a server accepting 20 KB/s", slow);
     longest = qMax(longest, slow.longestPauseMs);
     completed = completed && slow.completed;
+    measured = measured && slow.ran;
 
     const OrderRun cancelled = WholeOrder({QStringLiteral("--slow"), QStringLiteral("20000")}, 3, 60, 2);
-    std::printf("cancel at 20 KB/s: the click waited %lld ms in the event queue, the upload ended %lld ms after it; "
-                "longest pause %lld ms\n",
-                cancelled.clickWaitedMs, cancelled.endedAfterMs, cancelled.longestPauseMs);
-    longest = qMax(longest, cancelled.longestPauseMs);
+    if (cancelled.clickWaitedMs < 0) {
+        std::printf("cancel at 20 KB/s: %s, nothing was measured\n",
+                    cancelled.ran ? "the click was never delivered" : "the servers did not start");
+        measured = false;
+    } else {
+        std::printf("cancel at 20 KB/s: the click waited %lld ms in the event queue, the upload ended %lld ms after "
+                    "it; longest pause %lld ms\n",
+                    cancelled.clickWaitedMs, cancelled.endedAfterMs, cancelled.longestPauseMs);
+        longest = qMax(longest, cancelled.longestPauseMs);
+    }
 
     // The shaped line needs a network namespace of our own (root, unshare, tc).
     const QString shape = QStringLiteral(
@@ -312,14 +328,16 @@ int main(int argc, char** argv)
         const QByteArray out = p.readAllStandardOutput();
         const int at = out.indexOf("SHAPED ");
         const QList<QByteArray> f = at >= 0 ? out.mid(at + 7, out.indexOf('\n', at) - at - 7).split(' ') : QList<QByteArray>();
-        if (f.size() == 3) {
+        if (f.size() == 4) {
             OrderRun shaped;
             shaped.completed = f[0] == "1";
             shaped.longestPauseMs = f[1].toLongLong();
             shaped.totalMs = f[2].toLongLong();
+            shaped.ran = f[3].trimmed() == "1";
             Report("4 photos of 150 KB over a line shaped to 1 Mbit/s", shaped);
             longest = qMax(longest, shaped.longestPauseMs);
             completed = completed && shaped.completed;
+            measured = measured && shaped.ran;
         } else {
             std::printf("shaped line: no result\n");
         }
@@ -334,10 +352,13 @@ int main(int argc, char** argv)
     std::printf("silent ftp server: upload %s by the cancel\n", silentFtp.endedByCancel ? "ended" : "NOT ended");
     std::printf("silent web service: upload %s by the cancel, cancel answered in %lld ms\n",
                 silentWeb.endedByCancel ? "ended" : "NOT ended", silentWeb.answeredMs);
-    std::printf("longest pause between window event runs: %lld ms\n", longest);
+    if (measured)
+        std::printf("longest pause between window event runs: %lld ms\n", longest);
+    else
+        std::fprintf(stderr, "a part could not be measured: no longest pause\n");
     std::printf("order completed: %s\n", completed ? "yes" : "no");
     std::printf("silent ftp server: longest pause %lld ms, cancel answered in %lld ms\n", silentFtp.longestPauseMs,
                 silentFtp.answeredMs);
     std::printf("silent web service: longest pause %lld ms\n", silentWeb.longestPauseMs);
-    return completed && silentFtp.endedByCancel && silentWeb.endedByCancel ? 0 : 1;
+    return measured && completed && silentFtp.endedByCancel && silentWeb.endedByCancel ? 0 : 1;
 }

@@ -1,14 +1,19 @@
 // Part 1: sends a 200 MB order (40 photo-named files of 5 MB) to the local
-// lab FTP server through the upload window's transfer (frmUpload::SendFiles,
-// with its progress, speed line and event points, the window shown), then
-// the same files with one `curl -T` run, and prints both rates and their
-// ratio. Also measures the transfer with window events after every single
-// block, the cost that the window's event interval avoids.
+// lab FTP server through the upload window's transfer (login, then
+// frmUpload::SendFiles with its progress, speed line and event points, the
+// window shown), then the same files with one `curl -T` run, which logs in
+// too, and prints both rates and their ratio. Also measures the transfer
+// with window events after every single block, the cost that the window's
+// event interval avoids.
 // Part 2: the whole upload (frmUpload::UploadOrder: FTP access from the
-// local lab web service, order folder, copy into Upload, transfer, notice)
-// of 200 photos of 5 MB against `cp` of the same files followed by one
-// `curl -T` run to the same server, alternating rounds, medians; ends with
-// "whole upload ratio R", R = (cp + curl time) / our time.
+// local lab web service, order folder, copy into Upload, the default crops
+// of the ticked lines, transfer, notice) of 200 photos of 5 MB against `cp`
+// of the same files followed by one `curl -T` run to the same server,
+// alternating rounds, medians; ends with "whole upload ratio R", R = (cp +
+// curl time) / our time.
+// curl, the yardstick, runs in passive and in active mode (-P -) every round;
+// the faster counts, both are printed. A time that cannot be measured stops
+// the benchmark with a message and exit status 1.
 // Run by hand (needs pyftpdlib and the yardstick curl: bash
 // tools/install-bench-deps.sh; works in /dev/shm when there is one):
 //   upload_order [files] [MB per file] [whole-order photos]   (default 40, 5, 200)
@@ -34,15 +39,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "benchseams.h"
 #include "benchsupport.h"
 
-// `count` files named by `pattern` (its %1 the four-digit number): a JPEG
-// header, then noise, as incompressible as photo data.
+// `count` files named by `pattern` (its %1 the four-digit number): the
+// header of a 4000 x 3000 JPEG, then noise, as incompressible as photo data.
 static QStringList WriteNoiseFiles(const QString& pattern, int count, qint64 mbPerFile, QRandomGenerator& gen)
 {
+    const QByteArray head = bench::JpegHead({4000, 3000});
     QStringList paths;
     for (int i = 1; i <= count; ++i) {
         const QString path = pattern.arg(i, 4, 10, QLatin1Char('0'));
@@ -50,8 +57,7 @@ static QStringList WriteNoiseFiles(const QString& pattern, int count, qint64 mbP
         f.open(QIODevice::WriteOnly);
         QByteArray data(int(mbPerFile * 1000 * 1000) + i * 137, Qt::Uninitialized);
         gen.fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
-        data[0] = char(0xFF);
-        data[1] = char(0xD8);
+        data.replace(0, head.size(), head);
         f.write(data);
         paths.append(path);
     }
@@ -121,17 +127,17 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
     }
 
-    // The window's own transfer loop.
+    // The window's own transfer loop, from the login on, as curl's run.
     // withCleanUp: the rate also counts emptying Upload afterwards.
     double withCleanUp = 0;
     const auto sendFiles = [&]() -> double {
         FillUpload(sources);
-        if (!Connect(ftp))
-            return 0;
         frmUpload w(table, CustomerData{});
         w.show();
         QElapsedTimer t;
         t.start();
+        if (!Connect(ftp))
+            return 0;
         const bool ok = w.SendFiles();
         const double rate = mb / (t.nsecsElapsed() / 1e9);
         frmUpload::ClearUploadFolder();
@@ -142,12 +148,12 @@ int main(int argc, char** argv)
     // The same files with window events after every single block.
     const auto everyBlock = [&]() -> double {
         FillUpload(sources);
-        if (!Connect(ftp))
-            return 0;
         QWidget shown;
         shown.show();
         QElapsedTimer t;
         t.start();
+        if (!Connect(ftp))
+            return 0;
         bool ok = true;
         for (const QString& s : sources) {
             const QString name = QFileInfo(s).fileName();
@@ -160,43 +166,46 @@ int main(int argc, char** argv)
         FtpCloseConnection();
         return ok ? rate : 0;
     };
-    const auto curlT = [&]() -> double {
-        QStringList args{"-s", "--disable-epsv", "-u", ftp.user() + ':' + ftp.password()};
-        for (const QString& s : sources)
-            args << "-T" << s << QStringLiteral("ftp://%1/theirs/%2").arg(ftp.host(), QFileInfo(s).fileName());
-        QProcess curl;
-        QElapsedTimer t;
-        t.start();
-        curl.start("curl", args);
-        curl.waitForFinished(-1);
-        const double rate = mb / (t.nsecsElapsed() / 1e9);
-        return curl.exitCode() == 0 ? rate : 0;
+    QStringList curlRest{"-u", ftp.user() + ':' + ftp.password()};
+    for (const QString& s : sources)
+        curlRest << "-T" << s << QStringLiteral("ftp://%1/theirs/%2").arg(ftp.host(), QFileInfo(s).fileName());
+    // MB/s of one curl run; 0 when it failed.
+    const auto curlRate = [&](const QStringList& args) -> double {
+        const double s = bench::CurlSeconds(args);
+        return s > 0 ? mb / s : 0;
     };
 
     // Rounds alternate the order, so neither side always runs first.
     const int rounds = 7;
-    std::vector<double> ours, every, theirs, cleaned;
+    std::vector<double> ours, every, theirs, cleaned, passive, active;
     for (int round = 0; round < rounds; ++round) {
-        double a = 0, b = 0, c = 0;
+        double a = 0, b = 0, p = 0, q = 0;
         if (round % 2 == 0) {
             a = sendFiles();
             b = everyBlock();
-            c = curlT();
+            p = curlRate(bench::CurlPassive(curlRest));
+            q = curlRate(bench::CurlActive(curlRest));
         } else {
-            c = curlT();
+            q = curlRate(bench::CurlActive(curlRest));
+            p = curlRate(bench::CurlPassive(curlRest));
             b = everyBlock();
             a = sendFiles();
         }
+        const double c = std::max(p, q);
         if (a <= 0 || b <= 0 || c <= 0) {
-            std::fprintf(stderr, "a transfer failed\n");
+            std::fprintf(stderr, "%s failed: its rate could not be measured, no ratio\n",
+                         c <= 0 ? "curl -T, the yardstick," : "a transfer of ours");
             return 1;
         }
         ours.push_back(a);
         cleaned.push_back(withCleanUp);
         every.push_back(b);
         theirs.push_back(c);
+        passive.push_back(p);
+        active.push_back(q);
         std::printf("round %d: SendFiles %.1f MB/s, events every block %.1f MB/s, curl -T %.1f MB/s\n", round + 1,
                     a, b, c);
+        std::printf("round %d: curl -T passive %.1f MB/s, active %.1f MB/s (0: failed)\n", round + 1, p, q);
     }
     const auto best = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
     std::printf("%d files, %.1f MB\n", files, mb);
@@ -204,6 +213,7 @@ int main(int argc, char** argv)
                 bench::Median(ours), bench::Median(theirs), bench::Median(ours) / bench::Median(theirs),
                 bench::Median(every) / bench::Median(theirs));
     std::printf("median with emptying Upload afterwards: ratio %.2f\n", bench::Median(cleaned) / bench::Median(theirs));
+    std::printf("median: curl -T passive %.1f MB/s, active %.1f MB/s\n", bench::Median(passive), bench::Median(active));
     std::printf("best:   SendFiles %.1f MB/s, curl -T %.1f MB/s, ratio %.2f (events every block: ratio %.2f)\n",
                 best(ours), best(theirs), best(ours) / best(theirs), best(every) / best(theirs));
     frmUpload::ClearUploadFolder();
@@ -229,9 +239,14 @@ int main(int argc, char** argv)
     LangCode = QStringLiteral("en");
     Formats = {{QStringLiteral("10x15"), 0.35f, QStringLiteral("1x1"), 10, 15}};
     bench::ClockSeams benchSeams;
-    OrderTable order;
-    for (const QString& s : orderPhotos)
-        order.AppendLine(s, 0, 1, QStringLiteral("0,0,15,15"));
+    // Ticked photos: no line has a crop yet, so the upload makes the default
+    // ones. It stores them in the lines: every run starts from a fresh order.
+    const auto tickedOrder = [&] {
+        auto order = std::make_unique<OrderTable>();
+        for (const QString& s : orderPhotos)
+            order->AppendLine(s, 0, 1);
+        return order;
+    };
 
     // The copy into Upload alone against cp of the same files.
     {
@@ -243,8 +258,9 @@ int main(int argc, char** argv)
                 t.start();
                 bool ok = true;
                 if (ours) {
-                    BuildUploadFiles(order, QStringLiteral("000001"));
-                    ok = UploadSet(order, CustomerData{}).CopyFilesToUpload().ok;
+                    const auto order = tickedOrder();
+                    BuildUploadFiles(*order, QStringLiteral("000001"));
+                    ok = UploadSet(*order, CustomerData{}).CopyFilesToUpload().ok;
                     ourCopy.push_back(t.nsecsElapsed() / 1e9);
                     frmUpload::ClearUploadFolder();
                 } else {
@@ -270,12 +286,13 @@ int main(int argc, char** argv)
 
     const auto ourUpload = [&]() -> double {
         const qsizetype before = benchSeams.messages.size();
+        const auto order = tickedOrder();
         QElapsedTimer t;
         t.start();
         {
             CustomerData customer;
             customer.Name = QStringLiteral("Bench");
-            frmUpload w(order, customer);
+            frmUpload w(*order, customer);
             w.UploadOrder();
         }
         const double s = t.nsecsElapsed() / 1e9;
@@ -285,50 +302,55 @@ int main(int argc, char** argv)
         const bool sent = benchSeams.messages.size() == before + 1; // only the "sent" message
         return sent ? s : 0;
     };
-    const auto cpCurl = [&]() -> double {
+    // cp, then curl in one mode; -1 when either failed.
+    const auto cpCurl = [&](bool activeMode) -> double {
         const QString dest = tmp.filePath("cpdest");
         QDir(dest).removeRecursively();
         QDir().mkpath(dest);
+        QStringList rest{"-u", ftp.user() + ':' + ftp.password()};
+        for (const QString& s : orderPhotos) {
+            const QString copy = dest + '/' + QFileInfo(s).fileName();
+            rest << "-T" << copy << QStringLiteral("ftp://%1/theirs/%2").arg(ftp.host(), QFileInfo(s).fileName());
+        }
         QElapsedTimer t;
         t.start();
         QProcess cp;
         cp.start("cp", QStringList(orderPhotos) << dest);
-        cp.waitForFinished(-1);
-        QStringList args{"-s", "--disable-epsv", "-u", ftp.user() + ':' + ftp.password()};
-        for (const QString& s : orderPhotos) {
-            const QString copy = dest + '/' + QFileInfo(s).fileName();
-            args << "-T" << copy << QStringLiteral("ftp://%1/theirs/%2").arg(ftp.host(), QFileInfo(s).fileName());
-        }
-        QProcess curl;
-        curl.start("curl", args);
-        curl.waitForFinished(-1);
+        const bool copied = cp.waitForFinished(-1) && cp.exitStatus() == QProcess::NormalExit && cp.exitCode() == 0;
+        const double sent = copied ? bench::CurlSeconds(activeMode ? bench::CurlActive(rest) : bench::CurlPassive(rest)) : -1;
         const double s = t.nsecsElapsed() / 1e9;
         QDir(dest).removeRecursively();
         QDir(ftp.root() + "theirs").removeRecursively();
         QDir(ftp.root()).mkpath("theirs");
-        return cp.exitCode() == 0 && curl.exitCode() == 0 ? s : 0;
+        return sent > 0 ? s : -1;
     };
     const int wholeRounds = 5;
-    std::vector<double> oursWhole, theirsWhole;
+    std::vector<double> oursWhole, theirsWhole, passiveWhole, activeWhole;
     for (int round = 0; round < wholeRounds; ++round) {
-        double a = 0, b = 0;
+        double a = 0, p = 0, q = 0;
         if (round % 2 == 0) {
             a = ourUpload();
-            b = cpCurl();
+            p = cpCurl(false);
+            q = cpCurl(true);
         } else {
-            b = cpCurl();
+            q = cpCurl(true);
+            p = cpCurl(false);
             a = ourUpload();
         }
-        if (a <= 0 || b <= 0) {
-            std::fprintf(stderr, "a whole upload failed\n");
+        const double b = bench::Faster(p, q);
+        if (!bench::Measured(a, "our whole upload") || !bench::Measured(b, "cp + curl -T, the yardstick,"))
             return 1;
-        }
         oursWhole.push_back(a);
         theirsWhole.push_back(b);
+        passiveWhole.push_back(p);
+        activeWhole.push_back(q);
         std::printf("round %d: UploadOrder %.2f s, cp + curl -T %.2f s\n", round + 1, a, b);
+        std::printf("round %d: cp + curl -T passive %.2f s, active %.2f s (-1: failed)\n", round + 1, p, q);
         std::fflush(stdout);
     }
     std::printf("%d photos, %.1f MB\n", photos, double(orderBytes) / (1 << 20));
+    std::printf("median: cp + curl -T passive %.2f s, active %.2f s\n", bench::Median(passiveWhole),
+                bench::Median(activeWhole));
     std::printf("median: UploadOrder %.2f s, cp + curl -T %.2f s\n", bench::Median(oursWhole), bench::Median(theirsWhole));
     std::printf("whole upload ratio %.2f\n", bench::Median(theirsWhole) / bench::Median(oursWhole));
     return 0;

@@ -5,6 +5,7 @@
 // measures the default crops. Rounds alternate between the two orders; the
 // medians are printed, ending with
 //   xml ms 1000: T scaling 10000/1000: X
+// A failed write stops the benchmark with exit status 1.
 // Run by hand:  upload_set [rounds] [photos]   (default 7 and 1000; works in
 // /dev/shm when there is one)
 
@@ -58,7 +59,7 @@ double WriteTexts(OrderTable& table, UploadSetHost& host)
     const double ms = t.nsecsElapsed() / 1e6;
     if (!ok)
         std::fprintf(stderr, "writing the texts failed\n");
-    return ms;
+    return ok ? ms : -1;
 }
 } // namespace
 
@@ -92,8 +93,10 @@ int main(int argc, char** argv)
     w.show();
     QCoreApplication::processEvents();
     w.AddPictures(photos);
-    if (w.photoTileIndexes().size() != photos.size())
+    if (w.photoTileIndexes().size() != photos.size()) {
         std::fprintf(stderr, "only %d of %d tiles shown\n", int(w.photoTileIndexes().size()), int(photos.size()));
+        return 1;
+    }
     SelvanTiles tiles(w);
 
     const int small = photoCount, big = photoCount * 10;
@@ -105,6 +108,9 @@ int main(int argc, char** argv)
     for (int r = 0; r < rounds; ++r) {
         a.push_back(WriteTexts(smallOrder, tiles));
         b.push_back(WriteTexts(bigOrder, tiles));
+        if (!bench::Measured(a.back() / 1e3, "writing the small order's texts")
+            || !bench::Measured(b.back() / 1e3, "writing the big order's texts"))
+            return 1;
         std::printf("round %d: %d lines %.1f ms, %d lines %.1f ms\n", r + 1, small, a.back(), big, b.back());
         std::fflush(stdout);
     }
