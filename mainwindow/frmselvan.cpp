@@ -413,12 +413,24 @@ void frmSelvan::ArrangeThumbnails()
     ShowTilesInView(true);
 }
 
-void frmSelvan::PlaceNewThumbnail(int k)
+void frmSelvan::PlaceNewThumbnail(int k) { PlaceNewThumbnails({k}); }
+
+void frmSelvan::PlaceNewThumbnails(const QList<int>& tiles)
 {
-    tileOrder_.append(k);
-    PlaceThumbnail(k, int(tileOrder_.size()) - 1);
+    // An ArrangeThumbnails run by window events since these tiles were made
+    // has laid them out already.
+    for (int k : tiles) {
+        if (!tileOrder_.isEmpty() && tileOrder_.last() >= k)
+            continue;
+        tileOrder_.append(k);
+        PlaceThumbnail(k, int(tileOrder_.size()) - 1);
+    }
     FitThumbHolder(int(tileOrder_.size()));
     ShowTilesInView(false);
+    // Those that never came into view go where the tiles out of view are.
+    for (int k : tiles)
+        if (Tilette* tile = thumbnail(k); tile && tile->isHidden())
+            SetTileShown(tile, false);
 }
 
 void frmSelvan::FitThumbHolder(int tiles)

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 
+class PropertyBag;
 class QLabel;
 class QMimeData;
 class QProgressBar;
@@ -161,6 +162,9 @@ private:
     // Tile k, the highest index, after all the others: the same layout as
     // ArrangeThumbnails gives, without moving the others.
     void PlaceNewThumbnail(int k);
+    // The same for new tiles in ascending index order, laid out once; those
+    // out of view are parked. Tiles already laid out are left alone.
+    void PlaceNewThumbnails(const QList<int>& tiles);
     // The holder's height and the scroll bar for this many photo tiles.
     void FitThumbHolder(int tiles);
     // Only the tiles in the pane's rows (and one row either side) are shown,
@@ -354,13 +358,19 @@ public:
     // Threads that decode thumbnails ahead while photos are added; 0 decodes
     // each one on this thread when its tile is made.
     void setThumbnailWorkers(int workers) { thumbnailWorkers_ = workers; }
+    // While photos are added, the new tiles are laid out and shown together
+    // once this long has passed since the last layout, and at the end.
+    void setTileLayoutInterval(int ms) { tileLayoutMs_ = ms; }
 private:
     void InitBrowser();
     void ShowPicImage(const QString& myFileName, int thumbIndex, const QImage& picture);
     Tilette* NewThumbnail(int k);
+    // The same with the template's settings already read.
+    Tilette* NewThumbnail(int k, const PropertyBag& settings);
     void RemoveThumbnail(int k);
     bool addingPhotos_ = false;
     int thumbnailWorkers_ = -1; // -1: one per core
+    int tileLayoutMs_ = 40;     // a frame at 25 per second
 
     // Tabs and closing
 public:

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -212,11 +213,34 @@ void frmSelvan::AddPictures(const QStringList& paths)
     WaitCursor wait;
     QScopedValueRollback<bool> adding(addingPhotos_, true);
     ThumbnailPrefetch ahead(todo, thumbBox_, PrefetchWorkers(todo.size()));
+    // Laying the tiles out and painting them costs more than making one:
+    // done per photo, it and not the decoders would set the pace. The new
+    // tiles are laid out together, a frame's worth at a time.
+    PropertyBag settings;
+    thumbs_[0].tile->WriteProperties(settings);
+    QList<int> unplaced;
+    QElapsedTimer sinceLayout;
+    sinceLayout.start();
     for (int i = 0; i < todo.size(); ++i) {
         const QImage picture = ahead.take(i);
-        if (!IsPictureLoaded(todo[i]))
-            ShowPicImage(todo[i], -1, picture);
+        // A photo that cannot be loaded is dropped without a message.
+        if (IsPictureLoaded(todo[i]) || picture.isNull())
+            continue;
+        QCoreApplication::processEvents();
+        const int k = thumbs_.lastKey() + 1;
+        Tilette* tile = NewThumbnail(k, settings);
+        tile->setPicture(picture);
+        tile->setCaption(QStringLiteral(" ") + FileNamePart(todo[i]).toLower());
+        SetThumbTag(k, todo[i] + QStringLiteral("|0|"));
+        unplaced << k;
+        if (sinceLayout.elapsed() >= tileLayoutMs_) {
+            PlaceNewThumbnails(unplaced);
+            unplaced.clear();
+            sinceLayout.restart();
+        }
     }
+    if (!unplaced.isEmpty())
+        PlaceNewThumbnails(unplaced);
 }
 
 void frmSelvan::ShowPic(const QString& myFileName, int thumbIndex)
@@ -255,12 +279,17 @@ void frmSelvan::ShowPicImage(const QString& myFileName, int thumbIndex, const QI
 
 Tilette* frmSelvan::NewThumbnail(int k)
 {
+    PropertyBag settings;
+    thumbs_[0].tile->WriteProperties(settings);
+    return NewThumbnail(k, settings);
+}
+
+Tilette* frmSelvan::NewThumbnail(int k, const PropertyBag& settings)
+{
     auto* tile = new Tilette(picThumbHolder_);
     tile->setObjectName(QStringLiteral("Thumbnail(%1)").arg(k));
     tile->hide();
     tile->resize(TileSize, TileSize);
-    PropertyBag settings;
-    thumbs_[0].tile->WriteProperties(settings);
     tile->ReadProperties(settings, QStringLiteral("Thumbnail"), font());
     tile->setSelected(false);
     tile->setShowButton(true);

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -79,6 +80,8 @@ private slots:
     void tagsAndCaptions();
     void prefetchMatchesDirectLoading();
     void inputIgnoredWhileAdding();
+    void tilesLaidOutTogether_data();
+    void tilesLaidOutTogether();
     void selectionRanges_data();
     void selectionRanges();
     void selectionByMouse();
@@ -717,6 +720,23 @@ struct BrowserLayout {
     bool operator==(const BrowserLayout&) const = default;
 };
 
+// Calls back on every paint of a tile.
+class TilePaints : public QObject {
+public:
+    explicit TilePaints(std::function<void()> painted) : painted_(std::move(painted)) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && qobject_cast<Tilette*>(o))
+            painted_();
+        return false;
+    }
+
+private:
+    std::function<void()> painted_;
+};
+
 BrowserLayout LayoutOf(const frmSelvan& w)
 {
     BrowserLayout l;
@@ -778,6 +798,49 @@ void TstSelvanBrowser::addedTilesLaidOutAsFullLayout()
     // And the last row is in view.
     const auto* bar = w->findChild<QScrollBar*>("VScroll1");
     QCOMPARE(bar->value(), bar->isVisible() ? bar->maximum() : 0);
+}
+
+void TstSelvanBrowser::tilesLaidOutTogether_data()
+{
+    QTest::addColumn<int>("intervalMs");
+    QTest::addColumn<bool>("paintedWhileAdding");
+    QTest::newRow("every tile at once") << 0 << true;
+    QTest::newRow("all at the end") << 3600 * 1000 << false;
+}
+
+// New tiles are laid out and painted together, not each as it is made, while
+// the window's events still run before each tile's picture is set; the end
+// is the same layout, the tiles out of view parked.
+void TstSelvanBrowser::tilesLaidOutTogether()
+{
+    QFETCH(int, intervalMs);
+    QFETCH(bool, paintedWhileAdding);
+    auto w = openWindow();
+    QVERIFY(w);
+    w->setThumbnailWorkers(2);
+    w->setTileLayoutInterval(intervalMs);
+    QCoreApplication::processEvents();
+    int paints = 0, eventRuns = 0;
+    TilePaints counter([&] { paints += w->AddingPhotos(); });
+    qApp->installEventFilter(&counter);
+    QTimer runs;
+    runs.setInterval(0);
+    connect(&runs, &QTimer::timeout, this, [&] { eventRuns += w->AddingPhotos(); });
+    runs.start();
+    const QStringList list = photos(30);
+    w->AddPictures(list);
+    runs.stop();
+    qApp->removeEventFilter(&counter);
+    QCOMPARE(w->photoTileIndexes().size(), 30);
+    QCOMPARE(paints > 0, paintedWhileAdding);
+    QVERIFY2(eventRuns >= 29, qPrintable(QString::number(eventRuns)));
+
+    const BrowserLayout added = LayoutOf(*w);
+    auto* parking = w->findChild<QWidget*>("parkedTiles");
+    for (int i : w->photoTileIndexes())
+        QCOMPARE(w->thumbnail(i)->parentWidget() == parking, w->thumbnail(i)->isHidden());
+    w->ArrangeThumbnails();
+    QCOMPARE(LayoutOf(*w), added);
 }
 
 // "Already shown?" follows tiles as they come, change their photo and go,
