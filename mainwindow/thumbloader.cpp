@@ -12,6 +12,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 // Pixel memory that decodes ahead may hold at once, in KiB: a JPEG decoded
@@ -46,15 +47,28 @@ private:
 // A picture's size fitted into box, proportions kept.
 QSize FittedSize(QSize full, QSize box) { return full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)); }
 
-// The photo fitted into box and centred on white.
+// The photo fitted into box and centred on white, three bytes a pixel: a
+// browser holds one per photo. Opaque pixels are copied as they are, which
+// is what drawing them would give, and no painter is left with the picture.
 QImage Framed(QImage photo, QSize fitted, QSize box)
 {
     if (photo.size() != fitted)
         photo = photo.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage out(box, QImage::Format_RGB32);
+    const QPoint at((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2);
+    if (photo.hasAlphaChannel()) {
+        QImage onWhite(box, QImage::Format_RGB32);
+        onWhite.fill(Qt::white);
+        QPainter p(&onWhite);
+        p.drawImage(at, photo);
+        p.end();
+        return onWhite.convertToFormat(QImage::Format_RGB888);
+    }
+    photo.convertTo(QImage::Format_RGB888);
+    QImage out(box, QImage::Format_RGB888);
     out.fill(Qt::white);
-    QPainter p(&out);
-    p.drawImage((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2, photo);
+    const int rowBytes = photo.width() * 3;
+    for (int y = 0; y < photo.height(); ++y)
+        std::memcpy(out.scanLine(at.y() + y) + at.x() * 3, photo.constScanLine(y), size_t(rowBytes));
     return out;
 }
 

@@ -12,6 +12,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
 #include <QtMath>
 
 namespace {
@@ -41,6 +44,57 @@ protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
+// The picture area: draws the tile's picture scaled into its frame as a
+// label with scaled contents does, but scales at each paint instead of
+// keeping a scaled copy, which would nearly double each tile's memory.
+class TilePicture : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setPicture(const QImage& picture)
+    {
+        picture_ = picture;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect inside = contentsRect();
+        if (picture_.isNull() || inside.isEmpty())
+            return;
+        const qreal dpr = devicePixelRatio();
+        QPixmap pix = QPixmap::fromImage(
+            picture_.scaled(inside.size() * dpr, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        pix.setDevicePixelRatio(dpr);
+        if (!isEnabled()) {
+            QStyleOption opt;
+            opt.initFrom(this);
+            pix = style()->generatedIconPixmap(QIcon::Disabled, pix, &opt);
+        }
+        style()->drawItemPixmap(&painter, inside, QStyle::visualAlignment(layoutDirection(), alignment()), pix);
+    }
+
+private:
+    QImage picture_;
+};
+
+// Every tile of a browser shows the template's edit-button picture: one
+// pixmap of it serves them all.
+QPixmap SharedPixmap(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    const QString key = QStringLiteral("Tilette/%1").arg(image.cacheKey());
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap::fromImage(image);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
 void SetRoleColor(QWidget* w, QPalette::ColorRole role, const QColor& c)
 {
     QPalette pal = w->palette();
@@ -58,9 +112,8 @@ Tilette::Tilette(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
 
     // Created in this order so that the edit button lies above a long caption.
-    image1_ = new QLabel(this);
+    image1_ = new TilePicture(this);
     image1_->setObjectName(QStringLiteral("Image1"));
-    image1_->setScaledContents(true);
     image1_->setAcceptDrops(true);
     image1_->setMouseTracking(true);
     image1_->setFrameShadow(QFrame::Plain);
@@ -101,8 +154,8 @@ Tilette::~Tilette() = default;
 void Tilette::ShowStoredState()
 {
     image1_->setFrameShape(imgBorder_ ? QFrame::Box : QFrame::NoFrame);
-    image1_->setPixmap(picture_.isNull() ? QPixmap() : QPixmap::fromImage(picture_));
-    imgButton_->setPixmap(buttonPicture_.isNull() ? QPixmap() : QPixmap::fromImage(buttonPicture_));
+    static_cast<TilePicture*>(image1_)->setPicture(picture_);
+    imgButton_->setPixmap(SharedPixmap(buttonPicture_));
     SetRoleColor(label1_, QPalette::WindowText, ColorFromValue(foreColor_));
     chkBox_->setChecked(chkValue_ != 0);
     SizeLabelToText();
@@ -362,7 +415,7 @@ void Tilette::setFont(const QFont& f)
 void Tilette::setPicture(const QImage& v)
 {
     picture_ = v;
-    image1_->setPixmap(v.isNull() ? QPixmap() : QPixmap::fromImage(v));
+    static_cast<TilePicture*>(image1_)->setPicture(v);
     emit PropertyChanged(QStringLiteral("Picture"));
 }
 
@@ -380,7 +433,7 @@ float Tilette::PictureHeight() const { return float(image1_->height()); }
 void Tilette::setButtonPicture(const QImage& v)
 {
     buttonPicture_ = v;
-    imgButton_->setPixmap(v.isNull() ? QPixmap() : QPixmap::fromImage(v));
+    imgButton_->setPixmap(SharedPixmap(v));
     emit PropertyChanged(QStringLiteral("ButtonPicture"));
 }
 

@@ -90,8 +90,10 @@ void TstThumbLoader::largeJpegs()
     const QImage reader = ReaderThumbnail(path, box);
     QVERIFY(!thumb.isNull());
     QCOMPARE(thumb.size(), box);
+    // A browser holds one per photo: three bytes a pixel, no alpha.
+    QCOMPARE(thumb.format(), QImage::Format_RGB888);
     if (same)
-        QCOMPARE(thumb, reader);
+        QCOMPARE(thumb.convertToFormat(reader.format()), reader);
     else
         QVERIFY2(CompareChannels(thumb, reader).mean < 2.0, qPrintable(QString::number(CompareChannels(thumb, reader).mean)));
 }

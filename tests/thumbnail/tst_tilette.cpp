@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QTest>
 
 #include <memory>
@@ -116,6 +117,8 @@ private slots:
     void keysWithoutCase();
     void templateTile();
     void paintsBackgroundAndBevel();
+    void pictureDrawnIntoFrame_data();
+    void pictureDrawnIntoFrame();
     void checkBoxDrawnWhole_data();
     void checkBoxDrawnWhole();
 };
@@ -622,6 +625,47 @@ void TstTilette::paintsBackgroundAndBevel()
     QCOMPARE(img.pixelColor(4, 4), QColor(Qt::red));
     QCOMPARE(img.pixelColor(0, 0), QColor(Qt::white)); // the bevel stays
     QCOMPARE(tile->chkBox()->palette().color(QPalette::Window), QColor(Qt::red));
+}
+
+void TstTilette::pictureDrawnIntoFrame_data()
+{
+    QTest::addColumn<bool>("imgBorder");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("border") << true << true;
+    QTest::newRow("no border") << false << true;
+    QTest::newRow("border, disabled") << true << false;
+}
+
+// The picture looks as in a label with scaled contents, but the tile keeps
+// no second picture for it: no label pixmap and so no scaled copy of one.
+void TstTilette::pictureDrawnIntoFrame()
+{
+    QFETCH(bool, imgBorder);
+    QFETCH(bool, enabled);
+    auto tile = TemplateTile(false);
+    tile->setImgBorder(imgBorder);
+    tile->setEnabled(enabled);
+    QImage picture(tile->PictureWidth(), int(tile->PictureHeight()), QImage::Format_RGB32);
+    QPainter p(&picture);
+    p.fillRect(picture.rect(), Qt::white);
+    p.setPen(QPen(Qt::darkBlue, 3));
+    p.drawEllipse(picture.rect().adjusted(4, 4, -4, -4));
+    p.fillRect(QRect(0, 0, picture.width() / 2, 7), Qt::red);
+    p.end();
+    tile->setPicture(picture);
+    const QImage drawn = tile->image1()->grab().toImage();
+
+    QWidget holder;
+    auto* reference = new QLabel(&holder);
+    reference->setGeometry(tile->image1()->geometry());
+    reference->setScaledContents(true);
+    reference->setFrameShape(imgBorder ? QFrame::Box : QFrame::NoFrame);
+    reference->setFrameShadow(QFrame::Plain);
+    reference->setPalette(tile->image1()->palette());
+    reference->setPixmap(QPixmap::fromImage(picture));
+    holder.setEnabled(enabled);
+    QCOMPARE(drawn, reference->grab().toImage());
+    QVERIFY(tile->image1()->pixmap().isNull());
 }
 
 void TstTilette::checkBoxDrawnWhole_data()
