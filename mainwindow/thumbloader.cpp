@@ -65,7 +65,8 @@ QImage Framed(QImage photo, QSize fitted, QSize box)
     }
     photo.convertTo(QImage::Format_RGB888);
     QImage out(box, QImage::Format_RGB888);
-    out.fill(Qt::white);
+    // White; QImage::fill would paint, and its painter would stay too.
+    std::memset(out.bits(), 0xFF, size_t(out.sizeInBytes()));
     const int rowBytes = photo.width() * 3;
     for (int y = 0; y < photo.height(); ++y)
         std::memcpy(out.scanLine(at.y() + y) + at.x() * 3, photo.constScanLine(y), size_t(rowBytes));
@@ -187,5 +188,8 @@ QImage ThumbnailPrefetch::take(int i)
     std::future<QImage>& result = results_[size_t(i)];
     if (!result.valid())
         return {};
-    return result.get();
+    // The copy kept comes from this thread's heap: a worker's heap holding
+    // thumbnails among the freed decoding buffers could not give those back.
+    const QImage decoded = result.get();
+    return decoded.copy();
 }
