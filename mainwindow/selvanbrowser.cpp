@@ -215,9 +215,12 @@ void frmSelvan::AddPictures(const QStringList& paths)
     ThumbnailPrefetch ahead(todo, thumbBox_, PrefetchWorkers(todo.size()));
     // Laying the tiles out and painting them costs more than making one:
     // done per photo, it and not the decoders would set the pace. The new
-    // tiles are laid out together, a frame's worth at a time.
+    // tiles are laid out together, a frame's worth at a time. The template's
+    // settings are read again only when window events changed them.
     PropertyBag settings;
-    thumbs_[0].tile->WriteProperties(settings);
+    bool templateChanged = true;
+    const QMetaObject::Connection watch = connect(thumbs_[0].tile, &Tilette::PropertyChanged, this,
+                                                  [&templateChanged] { templateChanged = true; });
     QList<int> unplaced;
     QElapsedTimer sinceLayout;
     sinceLayout.start();
@@ -227,6 +230,11 @@ void frmSelvan::AddPictures(const QStringList& paths)
         if (IsPictureLoaded(todo[i]) || picture.isNull())
             continue;
         QCoreApplication::processEvents();
+        if (templateChanged) {
+            settings = PropertyBag();
+            thumbs_[0].tile->WriteProperties(settings);
+            templateChanged = false;
+        }
         const int k = thumbs_.lastKey() + 1;
         Tilette* tile = NewThumbnail(k, settings);
         tile->setPicture(picture);
@@ -239,6 +247,7 @@ void frmSelvan::AddPictures(const QStringList& paths)
             sinceLayout.restart();
         }
     }
+    disconnect(watch);
     if (!unplaced.isEmpty())
         PlaceNewThumbnails(unplaced);
 }

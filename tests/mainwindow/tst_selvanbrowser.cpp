@@ -82,6 +82,7 @@ private slots:
     void inputIgnoredWhileAdding();
     void tilesLaidOutTogether_data();
     void tilesLaidOutTogether();
+    void templateChangedWhileAdding();
     void selectionRanges_data();
     void selectionRanges();
     void selectionByMouse();
@@ -841,6 +842,25 @@ void TstSelvanBrowser::tilesLaidOutTogether()
         QCOMPARE(w->thumbnail(i)->parentWidget() == parking, w->thumbnail(i)->isHidden());
     w->ArrangeThumbnails();
     QCOMPARE(LayoutOf(*w), added);
+}
+
+// A template setting changed by window events during an add reaches the
+// tiles made after it.
+void TstSelvanBrowser::templateChangedWhileAdding()
+{
+    auto w = openWindow();
+    QVERIFY(w);
+    w->setThumbnailWorkers(2);
+    const int before = w->thumbnail(0)->BackColorSel();
+    int changedAt = -1;
+    QTimer::singleShot(0, this, [&] {
+        changedAt = int(w->photoTileIndexes().size());
+        w->thumbnail(0)->setBackColorSel(before ^ 0xFFFFFF);
+    });
+    w->AddPictures(photos(6));
+    QCOMPARE(changedAt, 0); // at the first event run, before the first tile
+    for (int i : w->photoTileIndexes())
+        QCOMPARE(w->thumbnail(i)->BackColorSel(), before ^ 0xFFFFFF);
 }
 
 // "Already shown?" follows tiles as they come, change their photo and go,
