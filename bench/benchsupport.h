@@ -168,14 +168,12 @@ inline double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// A QTemporaryDir template for `name`'s scratch files: in memory (/dev/shm)
-// when there is one, so that disk write-back stays out of the figures; else
-// in the temporary folder.
+// A QTemporaryDir template for `name`'s scratch files in the ordinary
+// temporary folder, where a customer's photos and our working folders live:
+// both sides of a comparison read and write the same kind of disk.
 inline QString ScratchTemplate(const QString& name)
 {
-    const QFileInfo shm(QStringLiteral("/dev/shm"));
-    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
-    return base + QLatin1Char('/') + name + QStringLiteral("-XXXXXX");
+    return QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral("-XXXXXX");
 }
 
 } // namespace bench

@@ -1,5 +1,5 @@
 // The photo editor's speed on today's photos. Run by hand:
-//   editor_adjust [rounds]   (default 7; works in /dev/shm when there is one)
+//   editor_adjust [rounds]   (default 7; works in the temporary folder)
 //
 // Needs ImageMagick's /usr/bin/convert and libjpeg's /usr/bin/djpeg and
 // /usr/bin/cjpeg as yardsticks (tools/install-bench-deps.sh installs them).

@@ -13,8 +13,8 @@
 // yardstick: rounds alternate the sizes, the medians are printed, ending with
 //   order commands ms at 1600: add A remove R selectall S save V open O
 //   scaling 1600/800: add a remove r selectall s save v open o
-// Run by hand:  order_commands [--rounds N]   (default 5; works in /dev/shm
-// when there is one)
+// Run by hand:  order_commands [--rounds N]   (default 5; works in the
+// temporary folder)
 
 #include "formatpanel.h"
 #include "frmselvan.h"

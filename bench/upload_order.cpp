@@ -15,7 +15,7 @@
 // the faster counts, both are printed. A time that cannot be measured stops
 // the benchmark with a message and exit status 1.
 // Run by hand (needs pyftpdlib and the yardstick curl: bash
-// tools/install-bench-deps.sh; works in /dev/shm when there is one):
+// tools/install-bench-deps.sh; works in the temporary folder):
 //   upload_order [files] [MB per file] [whole-order photos]   (default 40, 5, 200)
 
 #include "formats.h"

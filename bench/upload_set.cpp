@@ -7,7 +7,7 @@
 //   xml ms 1000: T scaling 10000/1000: X
 // A failed write stops the benchmark with exit status 1.
 // Run by hand:  upload_set [rounds] [photos]   (default 7 and 1000; works in
-// /dev/shm when there is one)
+// the temporary folder)
 
 #include "formats.h"
 #include "frmselvan.h"
