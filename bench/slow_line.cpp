@@ -53,6 +53,31 @@
 
 namespace {
 
+// The longest gap between two runs of the window's event processing: a zero
+// timer fires on every run, from construction until the recorder ends.
+class PauseRecorder {
+public:
+    PauseRecorder()
+    {
+        clock_.start();
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.elapsed();
+            if (last_ >= 0)
+                longest_ = qMax(longest_, now - last_);
+            last_ = now;
+        });
+        timer_.start();
+    }
+    qint64 longestMs() const { return longest_; }
+
+private:
+    QElapsedTimer clock_;
+    QTimer timer_;
+    qint64 last_ = -1;
+    qint64 longest_ = 0;
+};
+
 struct OrderRun {
     bool ran = false; // the servers started and the upload ran
     bool completed = false;
@@ -123,19 +148,9 @@ OrderRun WholeOrder(const QStringList& serverArgs, int photos, int kb, int cance
         order.AppendLine(path, 0, 1, QStringLiteral("0,0,15,15"));
     }
 
+    PauseRecorder pauses;
     QElapsedTimer clock;
     clock.start();
-    qint64 last = -1;
-    // A zero timer fires on every run of the event processing.
-    QTimer recorder;
-    recorder.setInterval(0);
-    QObject::connect(&recorder, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        if (last >= 0)
-            run.longestPauseMs = qMax(run.longestPauseMs, now - last);
-        last = now;
-    });
-    recorder.start();
 
     CustomerData customer;
     customer.Name = QStringLiteral("Bench");
@@ -170,7 +185,7 @@ OrderRun WholeOrder(const QStringList& serverArgs, int photos, int kb, int cance
     done = true;
     if (outside.joinable())
         outside.join();
-    recorder.stop();
+    run.longestPauseMs = pauses.longestMs();
     run.completed = !w.Cancelled() && seams.messages.size() == 1 && QFileInfo::exists(lab.dataDir() + "/notices.txt");
     if (clickedAt >= 0) {
         run.clickWaitedMs = clickedAt - postedAt;
@@ -211,18 +226,9 @@ SilentRun SilentServerRun(bool silentFtp, int cancelAfterMs)
     f.close();
     order.AppendLine(path, 0, 1, QStringLiteral("0,0,15,15"));
 
+    PauseRecorder pauses;
     QElapsedTimer clock;
     clock.start();
-    qint64 last = -1;
-    QTimer recorder;
-    recorder.setInterval(0);
-    QObject::connect(&recorder, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        if (last >= 0)
-            run.longestPauseMs = qMax(run.longestPauseMs, now - last);
-        last = now;
-    });
-    recorder.start();
 
     frmUpload w(order, CustomerData{QStringLiteral("Bench")});
     std::atomic<qint64> postedAt{-1};
@@ -235,7 +241,7 @@ SilentRun SilentServerRun(bool silentFtp, int cancelAfterMs)
     w.UploadOrder();
     const qint64 endedAt = clock.elapsed();
     outside.join();
-    recorder.stop();
+    run.longestPauseMs = pauses.longestMs();
     run.endedByCancel = w.Cancelled() && seams.messages.isEmpty();
     if (postedAt >= 0 && endedAt >= postedAt)
         run.answeredMs = endedAt - postedAt;
@@ -245,23 +251,11 @@ SilentRun SilentServerRun(bool silentFtp, int cancelAfterMs)
 // The yardstick: the longest pause of the zero timer with nothing else running.
 qint64 IdleLongestPause(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = -1;
-    qint64 longest = 0;
-    QTimer recorder;
-    recorder.setInterval(0);
-    QObject::connect(&recorder, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        if (last >= 0)
-            longest = qMax(longest, now - last);
-        last = now;
-    });
-    recorder.start();
+    PauseRecorder pauses;
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-    return longest;
+    return pauses.longestMs();
 }
 
 void Report(const char* what, const OrderRun& r)
