@@ -469,6 +469,11 @@ private slots:
         QFETCH(QStringList, serverArgs);
         QFETCH(QString, number);
         QFETCH(QList<int>, messages);
+        if (serverArgs.contains(QStringLiteral("--listing"))) {
+            // A million entries take seconds in a sanitizer build: the
+            // program's own limits, not the short ones of the other rows.
+            SetFtpTimeouts(FtpTimeouts());
+        }
         FtpTestServer srv(serverArgs);
         QVERIFY(srv.isRunning());
         QDir root(srv.root());
