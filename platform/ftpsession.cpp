@@ -411,7 +411,8 @@ bool FtpSession::perform()
     busy_ = true;
     const bool uploading = uploadSize_ >= 0;
     const WaitHook wait = uploading ? WaitHook() : waitHook_;
-    const qint64 startMs = clock_.elapsed();
+    qint64 startMs = clock_.elapsed();
+    curl_off_t markBytes = 0;
     const qint64 deadlineMs = uploading ? -1
         : connected_ ? qint64(timeouts_.responseMs) + qint64(timeouts_.lowSpeedSeconds) * 1000
                      : qint64(timeouts_.connectMs) + qint64(timeouts_.responseMs);
@@ -425,6 +426,14 @@ bool FtpSession::perform()
                 break;
             if (!running)
                 break;
+            // A listing that keeps arriving at a real line's pace is no drip:
+            // each ProgressBytes received start its deadline afresh.
+            curl_off_t got = 0;
+            if (!uploading && curl_easy_getinfo(curl_, CURLINFO_SIZE_DOWNLOAD_T, &got) == CURLE_OK
+                && got - markBytes >= ProgressBytes) {
+                markBytes = got;
+                startMs = clock_.elapsed();
+            }
             if (deadlineMs > 0 && clock_.elapsed() - startMs >= deadlineMs)
                 timedOut_ = true;
             if (cancelled_ || timedOut_) {

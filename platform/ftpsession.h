@@ -60,6 +60,9 @@ public:
     using WaitHook = std::function<bool()>;
     static constexpr int BlockSize = 1000;
     static constexpr int TickMs = 25;
+    // Data that a listing receives in one piece of this size, however slowly,
+    // shows a real line rather than a drip: it starts the deadline afresh.
+    static constexpr qint64 ProgressBytes = 64 * 1024;
 
     FtpSession();
     ~FtpSession();

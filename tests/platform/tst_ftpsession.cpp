@@ -575,6 +575,24 @@ private slots:
         QCOMPARE(s.curlCode(), int(CURLE_OPERATION_TIMEDOUT));
     }
 
+    // A large folder on a slow but steady line takes longer than the step's
+    // deadline: it still lists whole, since data keeps arriving.
+    void slowLongListingCompletes()
+    {
+        FtpTestServer srv({"--slow", "120000", "--listing", "20000"});
+        FtpSession s;
+        QVERIFY(login(s, srv));
+        QElapsedTimer clock;
+        clock.start();
+        QList<FtpEntry> entries;
+        QVERIFY2(s.list(&entries), qPrintable(QString::number(s.curlCode())));
+        QCOMPARE(entries.size(), 20000);
+        QCOMPARE(entries.last().name, QStringLiteral("020000"));
+        // Only meaningful if the listing outlasted the deadline.
+        const FtpTimeouts t = Short();
+        QVERIFY(clock.elapsed() > t.responseMs + t.lowSpeedSeconds * 1000);
+    }
+
     void slowServerStillDelivers()
     {
         FtpTestServer srv({"--slow", "200000"});
