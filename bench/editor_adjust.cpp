@@ -84,15 +84,6 @@ std::optional<double> Run(const char* program, const QStringList& args)
     return std::nullopt;
 }
 
-// A yardstick's median, when it can stand under a ratio.
-bool Measured(const char* what, double ms)
-{
-    if (ms > 0)
-        return true;
-    std::fprintf(stderr, "%s: no time could be measured (%.1f ms); no ratio is given\n", what, ms);
-    return false;
-}
-
 struct Kind {
     const char* name;
     QStringList magick;                  // ImageMagick's nearest operation
@@ -280,7 +271,7 @@ int main(int argc, char** argv)
             }
             const double o = bench::Median(ours), t = bench::Median(theirs);
             std::fprintf(stderr, "full %-8s ours %.1f ms, ImageMagick %.1f ms\n", k.name, o, t);
-            if (!Measured(Convert, t))
+            if (!bench::Measured(t / 1e3, Convert))
                 return 1;
             fullRatio.push_back(o / t);
             if (&k == &kinds.front()) {
@@ -290,7 +281,7 @@ int main(int argc, char** argv)
         }
     }
     const double floor = bench::Median(floorMs);
-    if (!Measured("djpeg + cjpeg", floor))
+    if (!bench::Measured(floor / 1e3, "djpeg + cjpeg"))
         return 1;
 
     // Preview and open, in the real editor window.

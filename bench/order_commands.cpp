@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "benchsupport.h"
@@ -167,9 +168,14 @@ int main(int argc, char** argv)
     const Times& small = times[Sizes[0]];
     const Times& large = times[Sizes[1]];
     auto m = [](const std::vector<double>& v) { return bench::Median(v); };
-    auto ratio = [&m](const std::vector<double>& a, const std::vector<double>& b) {
-        return m(b) > 0 ? m(a) / m(b) : 0.0;
-    };
+    // The 800-photo times stand under the scaling ratios: each must have been measured.
+    const std::pair<const std::vector<double>*, const char*> yardsticks[] = {
+        {&small.add, "add at 800"}, {&small.remove, "remove at 800"}, {&small.selectAll, "select all at 800"},
+        {&small.save, "save at 800"}, {&small.open, "open at 800"}};
+    for (const auto& [v, what] : yardsticks)
+        if (!bench::Measured(m(*v) / 1e3, what))
+            return 1;
+    auto ratio = [&m](const std::vector<double>& a, const std::vector<double>& b) { return m(a) / m(b); };
     std::printf("order commands ms at 1600: add %.1f remove %.1f selectall %.1f save %.1f open %.1f\n", m(large.add),
                 m(large.remove), m(large.selectAll), m(large.save), m(large.open));
     std::printf("scaling 1600/800: add %.2f remove %.2f selectall %.2f save %.2f open %.2f\n",

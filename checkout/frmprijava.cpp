@@ -105,10 +105,10 @@ void frmPrijava::SetBoxesEnabled(bool enabled)
 HttpReply frmPrijava::Request(const QString& path)
 {
     const QPointer<frmPrijava> self(this);
-    waiting_ = true;
+    LoginBusy_ = true;
     const HttpReply reply = HttpGet(LoginUrl(path), ServiceOptions());
     if (self)
-        waiting_ = false;
+        LoginBusy_ = false;
     return reply;
 }
 
@@ -139,7 +139,7 @@ QString frmPrijava::LinkAddress(int index)
 
 void frmPrijava::LinkClick(int index)
 {
-    if (LoginBusy_ || waiting_ || (index != 1 && index != 2))
+    if (LoginBusy_ || (index != 1 && index != 2))
         return;
     const QString address = LinkAddress(index);
     // Only a web page is handed to the browser, whatever the settings say.
@@ -224,14 +224,12 @@ void frmPrijava::Form_Activate()
 
 void frmPrijava::RunCommand(const QString& word)
 {
-    if (waiting_) {
+    if (LoginBusy_) {
         // Leaving ends the request and runs once it has returned; nothing else runs meanwhile.
         if (word == QLatin1String("Zapri") || word == QLatin1String("Preklici"))
             leaveWord_ = word;
         return;
     }
-    if (LoginBusy_)
-        return;
     if (word == QLatin1String("Zapri") || word == QLatin1String("Preklici")) {
         if (Zagon)
             EndProgram(0);
@@ -260,11 +258,9 @@ void frmPrijava::Login()
     const QPointer<frmPrijava> self(this);
     leaveWord_.clear();
     SetBoxesEnabled(false);
-    LoginBusy_ = true;
     const HttpReply first = Request(QStringLiteral("give_user.php"));
     if (!self)
         return;
-    LoginBusy_ = false;
     if (LeaveAfterRequest())
         return;
     // A failed request counts as no answer, an error status included.

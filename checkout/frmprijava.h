@@ -66,8 +66,7 @@ private:
     bool LeaveAfterRequest();
     void SetBoxesEnabled(bool enabled);
 
-    bool LoginBusy_ = false;
-    bool waiting_ = false;      // a request runs
+    bool LoginBusy_ = false;    // a request runs
     QString leaveWord_;         // "Zapri" or "Preklici" given while it ran
     int16_t HoverLink_ = -1;
     bool backFromForm_ = false; // deactivated in favour of another of our windows

@@ -110,8 +110,8 @@ void PhotoView::rescale()
     if (photo.isEmpty()) {
         shownImage_ = QImage();
     } else {
-        const float z = zoomFactor();
-        const QSize size(std::max(1, int(photo.width() * z + 0.5f)), std::max(1, int(photo.height() * z + 0.5f)));
+        const ViewGeometry g = geometryInfo();
+        const QSize size(g.shownWidth(), g.shownHeight());
         shownImage_ = picture_.view(size);
         if (!picture_.viewIsExact() && !picture_.sameAs(exactPending_))
             startExactView(size);

@@ -636,11 +636,8 @@ void frmSelvan::tickTile(const QString& path)
     const QList<int> indexes = tilesByPath_.value(PathKey(path));
     for (int index : indexes) {
         const auto it = thumbs_.constFind(index);
-        if (it == thumbs_.cend() || !it->tile->Selected())
-            continue;
-        picFormatMoveClick = true;
-        it->tile->setChkValue(1);
-        picFormatMoveClick = false;
+        if (it != thumbs_.cend() && it->tile->Selected())
+            TickTileWithoutLine(index);
     }
 }
 

@@ -49,7 +49,7 @@ QHash<QString, int> frmSelvan::TileRotationSteps() const
     QHash<QString, int> steps;
     for (int index : photoTileIndexes()) {
         const QString tag = ThumbTag(index);
-        const QString key = PathKey(GetField(tag, bar, 1));
+        const QString key = PathKey(PathOfTag(tag));
         if (steps.contains(key))
             continue;
         int step = 0;

@@ -25,7 +25,6 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QSet>
 #include <QProgressBar>
 #include <QScopedValueRollback>
 
@@ -356,11 +355,8 @@ bool frmSelvan::OpenOrderFile(const QString& path)
     if (table_->UpdateOrderPrices())
         ShowResMessage(1057, MsgIcon::Information, NlMode::AsLoaded);
     // A photo whose every line was declined or dropped is not in the order.
-    QSet<QString> ordered;
-    for (int row = 1; row < table_->ZapStev(); ++row)
-        ordered.insert(PathKey(table_->TextMatrix(row, ColPath)));
     for (int index : photoTileIndexes())
-        if (!ordered.contains(PathKey(PathOfTag(ThumbTag(index)))))
+        if (!table_->PhotoHasLine(PathOfTag(ThumbTag(index))))
             SetTileTick(index, false);
     // Lines left out make the order differ from its file.
     table_->setOrderChanged(lost);

@@ -265,6 +265,17 @@ bool OrderTable::Naroci(const QString& ImeSlike, int indeks, int Kolicina, const
     return naroci(ImeSlike, indeks, Kolicina, myCrop, nullptr);
 }
 
+std::optional<QSize> OrderTable::measure(const QString& path, Deferred* deferred)
+{
+    if (!deferred)
+        return ImagePixelSize(path);
+    const QString key = PathKey(path);
+    auto known = deferred->measured.constFind(key);
+    if (known == deferred->measured.cend())
+        known = deferred->measured.insert(key, ImagePixelSize(path));
+    return *known;
+}
+
 bool OrderTable::naroci(const QString& ImeSlike, int indeks, int Kolicina, const QString& myCrop, Deferred* deferred)
 {
     if (indeks < 0 || indeks >= Formats.size())
@@ -278,15 +289,7 @@ bool OrderTable::naroci(const QString& ImeSlike, int indeks, int Kolicina, const
         }
         // The header is read once (in a batch, once per photo); the host is
         // asked only about a photo that measures as nothing.
-        std::optional<QSize> measured;
-        if (!deferred) {
-            measured = ImagePixelSize(ImeSlike);
-        } else {
-            const QString key = PathKey(ImeSlike);
-            const auto known = deferred->measured.constFind(key);
-            measured = known != deferred->measured.cend() ? *known : ImagePixelSize(ImeSlike);
-            deferred->measured.insert(key, measured);
-        }
+        const std::optional<QSize> measured = measure(ImeSlike, deferred);
         if (!measured && !host().PhotoReadable(ImeSlike)) {
             host().SetThumbHolderEnabled(true);
             return PhotoHasLine(ImeSlike);
@@ -390,19 +393,7 @@ void OrderTable::OdjaviAll(const QStringList& paths, const QString& Velikost)
         indexValid_ = false;
         emit linesChanged();
     }
-    // Each photo as Odjavi leaves it; of the markers only the last photo's
-    // outcome stays, since an untick hides them all and a refresh redraws them.
-    const bool partial = !Velikost.isEmpty();
-    bool refresh = false;
-    for (const QString& path : paths) {
-        refresh = partial && PhotoHasLine(path);
-        if (!refresh)
-            host().UntickPhoto(path);
-    }
-    if (refresh)
-        host().RefreshFormatMarkers();
-    NovaVrednost();
-    setOrderChanged(true);
+    afterRemoval(paths, !Velikost.isEmpty());
 }
 
 void OrderTable::RemoveLine(int row)
@@ -412,15 +403,21 @@ void OrderTable::RemoveLine(int row)
     const QString path = rows_[row][ColPath];
     removeRow(row);
     emit linesChanged();
-    afterRemoval(path, true);
+    afterRemoval({path}, true);
 }
 
-void OrderTable::afterRemoval(const QString& path, bool partial)
+// Each photo as Odjavi leaves it; of the markers only the last photo's
+// outcome stays, since an untick hides them all and a refresh redraws them.
+void OrderTable::afterRemoval(const QStringList& paths, bool partial)
 {
-    if (partial && PhotoHasLine(path))
+    bool refresh = false;
+    for (const QString& path : paths) {
+        refresh = partial && PhotoHasLine(path);
+        if (!refresh)
+            host().UntickPhoto(path);
+    }
+    if (refresh)
         host().RefreshFormatMarkers();
-    else
-        host().UntickPhoto(path);
     NovaVrednost();
     setOrderChanged(true);
 }

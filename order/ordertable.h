@@ -177,11 +177,13 @@ private:
         QHash<QString, std::optional<QSize>> measured; // pixel size by PathKey
     };
     bool naroci(const QString& ImeSlike, int indeks, int Kolicina, const QString& myCrop, Deferred* deferred);
+    // The photo's pixel size from its header; in a batch read once per photo.
+    static std::optional<QSize> measure(const QString& path, Deferred* deferred);
     bool appendLine(const QString& path, int formatIndex, int copies, const QString& crop);
     void finish(Deferred& deferred);
     void setCell(int row, int col, const QString& text);
     void removeRow(int row);
-    void afterRemoval(const QString& path, bool partial);
+    void afterRemoval(const QStringList& paths, bool partial);
     const QHash<QString, QList<int>>& index() const;
     OrderHost& host() const;
 
@@ -215,6 +217,8 @@ public:
     {
         return table_.naroci(ImeSlike, indeks, Kolicina, myCrop, &deferred_);
     }
+    // The photo's pixel size, from the same single header reading as its lines.
+    std::optional<QSize> PixelSize(const QString& path) { return OrderTable::measure(path, &deferred_); }
 
 private:
     OrderTable& table_;

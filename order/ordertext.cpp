@@ -3,7 +3,6 @@
 #include "codepage1250.h"
 #include "defaultcrop.h"
 #include "globals.h"
-#include "imagecontrol.h"
 #include "formats.h"
 #include "helpers.h"
 #include "numbers.h"
@@ -54,15 +53,9 @@ bool ReadOrderText(const QByteArray& text, const QString& folder, OrderTable& ta
         if (list && !what.isEmpty() && !list->contains(what, Qt::CaseInsensitive))
             list->append(what);
     };
+    // The batch measures each photo once, however many lines name it, for
+    // the crops here and for the lines alike.
     OrderBatch batch(table);
-    // Each photo is measured once, however many lines name it.
-    QHash<QString, QSize> sizes;
-    const auto photoSize = [&sizes](const QString& path) {
-        auto it = sizes.constFind(path);
-        if (it == sizes.constEnd())
-            it = sizes.insert(path, ImagePixelSize(path).value_or(QSize()));
-        return it.value();
-    };
     for (const QByteArray& bytes : SplitLines(text)) {
         const QString line = FromCp1250(bytes);
         auto piece = [&line](int16_t n) { return TrimBlanks(GetField(line, QStringLiteral(";"), n)); };
@@ -83,7 +76,7 @@ bool ReadOrderText(const QByteArray& text, const QString& folder, OrderTable& ta
         // The crop is the file's word: inside the photo before anything computes with it.
         QString crop = piece(4);
         if (!crop.trimmed().isEmpty())
-            crop = CropInsidePhoto(crop, photoSize(folder + name), TwipsPerPixelX, TwipsPerPixelY);
+            crop = CropInsidePhoto(crop, batch.PixelSize(folder + name).value_or(QSize()), TwipsPerPixelX, TwipsPerPixelY);
         batch.Naroci(folder + name, index, *copies, crop);
     }
     return true;

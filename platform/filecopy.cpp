@@ -71,6 +71,18 @@ bool CopyByBlocks(QFile& in, QFile& out, CopyFailure* failure, const std::functi
 }
 
 #ifdef __linux__
+// copy_file_range refuses this pair of files: copy them by hand instead.
+bool KernelCannotCopy(int error)
+{
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// The target has no room left or takes no more (quota, size limit).
+bool NoRoom(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
 // 1: copied, 0: the kernel cannot copy between these files, -1: failed.
 int KernelCopy(QFile& inFile, QFile& outFile, CopyFailure* failure, const std::function<bool()>& between)
 {
@@ -84,10 +96,10 @@ int KernelCopy(QFile& inFile, QFile& outFile, CopyFailure* failure, const std::f
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            if (done == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+            if (done == 0 && KernelCannotCopy(errno))
                 return 0;
             // Room and size limits belong to the copy; anything else to the photo.
-            const bool writing = errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EROFS;
+            const bool writing = NoRoom(errno) || errno == EROFS;
             Fail(failure, writing ? outFile : inFile, qt_error_string(errno), writing);
             return -1;
         }
@@ -156,7 +168,7 @@ constexpr qint64 RangeBuffer = 4 << 20;
 #ifdef __linux__
 RangeCopy WriteErrorKind(int error)
 {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG ? RangeCopy::NoSpace : RangeCopy::WriteFailed;
+    return NoRoom(error) ? RangeCopy::NoSpace : RangeCopy::WriteFailed;
 }
 
 bool WriteAll(int to, const char* data, qint64 size, RangeCopy* status, QString* error)
@@ -201,7 +213,7 @@ RangeCopy CopyFileRange(QFile& from, qint64 offset, qint64 size, QFile& to, QByt
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            if (left == size && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+            if (left == size && KernelCannotCopy(errno)) {
                 kernel = false; // the kernel cannot copy between these two: by hand below
                 break;
             }
