@@ -59,18 +59,38 @@ public:
 
 HttpTransport* g_transport = nullptr;
 
-} // namespace
+constexpr int MaxRedirects = 5;
 
-HttpReply CurlTransport::get(const QString& url, const HttpOptions& opts)
+// "scheme://host:port" of an address as libcurl reads it (the default port
+// filled in); empty when it has none.
+QByteArray Origin(const QByteArray& url)
+{
+    CURLU* u = curl_url();
+    if (!u)
+        return {};
+    QByteArray out;
+    if (curl_url_set(u, CURLUPART_URL, url.constData(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        char* port = nullptr;
+        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
+            && curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK
+            && curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+            out = QByteArray(scheme).toLower() + "://" + QByteArray(host).toLower() + ':' + QByteArray(port);
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(u);
+    return out;
+}
+
+// One request without following a redirect; *location is the address a 3xx
+// reply sends it on to, resolved against url.
+HttpReply FetchOnce(const QByteArray& urlBytes, const HttpOptions& opts, qint64 msLeft, QByteArray* location)
 {
     HttpReply reply;
-    // Refused here, before libcurl sees the address; CURLOPT_PROTOCOLS_STR below
-    // is the second fence (and the one that covers redirects).
-    if (!AllowedScheme(url)) {
-        reply.error = QStringLiteral("Only http and https addresses are allowed.");
-        return reply;
-    }
-
+    location->clear();
     static const CURLcode globalInit = curl_global_init(CURL_GLOBAL_DEFAULT);
     CurlHandles h;
     if (globalInit != CURLE_OK || !h.easy || !h.multi) {
@@ -78,7 +98,6 @@ HttpReply CurlTransport::get(const QString& url, const HttpOptions& opts)
         return reply;
     }
 
-    const QByteArray urlBytes = url.toUtf8();
     const QByteArray proxyHost = opts.proxyHost.toUtf8();
     char errorBuffer[CURL_ERROR_SIZE] = {};
     CURL* e = h.easy;
@@ -90,15 +109,15 @@ HttpReply CurlTransport::get(const QString& url, const HttpOptions& opts)
     curl_easy_setopt(e, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    // Redirects are judged by the caller, who follows only those that stay with the server.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, opts.connectTimeoutMs);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, opts.lowSpeedBytes);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, opts.lowSpeedSeconds);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT, opts.maxSeconds);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, opts.maxSeconds > 0 ? long(qMax<qint64>(1, msLeft)) : 0L);
     // Refused at once when the announced length is too large.
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(opts.maxBytes));
     if (!proxyHost.isEmpty()) {
@@ -188,6 +207,11 @@ HttpReply CurlTransport::get(const QString& url, const HttpOptions& opts)
                                          : QString::fromUtf8(curl_easy_strerror(result));
         return reply;
     }
+    if (reply.status >= 300 && reply.status <= 399) {
+        char* to = nullptr;
+        if (curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &to) == CURLE_OK && to)
+            *location = QByteArray(to);
+    }
     if (reply.status < 200 || reply.status > 299) {
         reply.error = QStringLiteral("HTTP status %1").arg(reply.status);
         return reply;
@@ -195,6 +219,43 @@ HttpReply CurlTransport::get(const QString& url, const HttpOptions& opts)
     reply.ok = true;
     return reply;
 }
+
+} // namespace
+
+HttpReply CurlTransport::get(const QString& url, const HttpOptions& opts)
+{
+    // Refused here, before libcurl sees the address; CURLOPT_PROTOCOLS_STR
+    // is the second fence.
+    if (!AllowedScheme(url)) {
+        HttpReply reply;
+        reply.error = QStringLiteral("Only http and https addresses are allowed.");
+        return reply;
+    }
+    const QByteArray first = url.toUtf8();
+    const QByteArray origin = Origin(first);
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray next = first;
+    for (int hop = 0;; ++hop) {
+        QByteArray location;
+        HttpReply reply = FetchOnce(next, opts, qint64(opts.maxSeconds) * 1000 - clock.elapsed(), &location);
+        if (location.isEmpty())
+            return reply;
+        // Whoever answers for the service over plain HTTP could send the
+        // program anywhere: only its own scheme, host and port are followed.
+        reply.body.clear();
+        if (origin.isEmpty() || Origin(location) != origin) {
+            reply.error = QStringLiteral("The reply sends the request to another server.");
+            return reply;
+        }
+        if (hop == MaxRedirects) {
+            reply.error = QStringLiteral("Too many redirects.");
+            return reply;
+        }
+        next = location;
+    }
+}
+
 
 HttpTransport& CurlHttpTransport()
 {

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 // Hands every request to libcurl and keeps the replies.
 class RecordingTransport : public HttpTransport {
@@ -99,6 +101,9 @@ void TstStartUp::refreshFails_data()
     QTest::newRow("unreachable") << QStringList() << true << QByteArray();
     QTest::newRow("empty reply") << QStringList{"--empty-settings"} << false << QByteArray();
     QTest::newRow("server error") << QStringList{"--status", "500"} << false << QByteArray();
+    // "other": the address of another lab service, which would answer good settings.
+    QTest::newRow("redirected to another server") << QStringList{"--redirect-settings", "other"} << false
+                                                  << QByteArray();
     // 200 replies that are no lab settings.
     QTest::newRow("html page") << QStringList() << false
                                << QByteArray("<html><body>Service unavailable</body></html>\r\n");
@@ -140,6 +145,12 @@ void TstStartUp::refreshFails()
     QFETCH(bool, unreachable);
     QFETCH(QByteArray, reply);
     QTemporaryDir served;
+    std::optional<LocalLab> other;
+    if (const qsizetype at = labArgs.indexOf("other"); at >= 0) {
+        other.emplace();
+        QVERIFY(other->isRunning());
+        labArgs[at] = other->baseAddress() + "give_mzt.php?id_mzt=1";
+    }
     if (!reply.isEmpty()) {
         WriteFile(served.filePath("settings"), reply);
         labArgs << "--settings-file" << served.filePath("settings");

@@ -246,9 +246,15 @@ void TestHttpClient::redirects_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("ok");
+    // %1: a listener that counts connections; %2: the lab's own port.
     QTest::newRow("to http") << QStringLiteral("/give_mzt_ftp.php?id_mzt=1") << true;
+    QTest::newRow("same origin, absolute") << QStringLiteral("http://127.0.0.1:%2/give_mzt_ftp.php?id_mzt=1") << true;
     QTest::newRow("to ftp") << QStringLiteral("ftp://127.0.0.1:%1/x") << false;
     QTest::newRow("to file") << QStringLiteral("file:///etc/hostname") << false;
+    QTest::newRow("another port") << QStringLiteral("http://127.0.0.1:%1/give_mzt_ftp.php?id_mzt=1") << false;
+    QTest::newRow("another host, same server") << QStringLiteral("http://localhost:%2/give_mzt_ftp.php?id_mzt=1")
+                                               << false;
+    QTest::newRow("another scheme") << QStringLiteral("https://127.0.0.1:%1/give_mzt_ftp.php?id_mzt=1") << false;
 }
 
 void TestHttpClient::redirects()
@@ -259,15 +265,20 @@ void TestHttpClient::redirects()
     QVERIFY2(lab.isRunning(), qPrintable(lab.errorText()));
     SilentServer listener;
     QVERIFY(listener.port() > 0);
-    if (target.contains(QLatin1String("%1")))
-        target = target.arg(listener.port());
+    target.replace(QLatin1String("%1"), QString::number(listener.port()));
+    target.replace(QLatin1String("%2"), QString::number(lab.port()));
     const HttpReply r = HttpGet(lab.baseAddress() + QStringLiteral("redirect?to=")
                                 + EncodeQueryBytes(target.toLatin1()), QuickOptions());
     QCOMPARE(r.ok, ok);
-    if (ok)
+    if (ok) {
         QVERIFY(r.body.startsWith("FTP_Address="));
-    else
+        QCOMPARE(lab.logLines().filter(QStringLiteral("/give_mzt_ftp.php")).size(), 1);
+    } else {
         QVERIFY(r.body.isEmpty());
+        QVERIFY(!r.error.isEmpty());
+        // Refused before anything went there: only the redirect reached the lab.
+        QCOMPARE(lab.logLines().size(), 1);
+    }
     QCOMPARE(listener.connectionsSeen(), 0);
 }
 

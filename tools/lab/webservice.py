@@ -219,6 +219,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(args.status, b"error")
             if args.drip_settings:
                 return self.damaged("drip", q)
+            if args.redirect_settings:
+                return self.redirect(args.redirect_settings)
             if args.empty_settings or not lab.known_lab(q):
                 return self.text("")
             if args.settings_file:
@@ -249,12 +251,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.text("OK")
         if path == "redirect":
             # Test aid: sends the client on to the address in "to".
-            lab.log("GET %s -> 302 0" % self.shown)
-            self.send_response(302)
-            self.send_header("Location", q.get("to", "/"))
-            self.send_header("Content-Length", "0")
-            self.end_headers()
-            return 302, 0
+            return self.redirect(q.get("to", "/"))
         if path in ("flood", "drip"):
             return self.damaged(path, q)
         m = re.fullmatch(r"splash/(splash_-?\d+\.jpg|header_-?\d+\.bmp)", path)
@@ -277,6 +274,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             title, body = pages[path]
             return self.reply(200, page(title, body), "text/html; charset=utf-8")
         return self.reply(404, b"not found")
+
+    def redirect(self, to):
+        self.server.lab.log("GET %s -> 302 0" % self.shown)
+        self.send_response(302)
+        self.send_header("Location", to)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+        return 302, 0
 
     def damaged(self, path, q):
         """Test aids for damaged replies: "flood" sends "bytes" bytes (with a
@@ -328,6 +333,7 @@ def main():
     p.add_argument("--shift", type=int, default=5)
     p.add_argument("--empty-settings", action="store_true", help="give_mzt.php replies empty")
     p.add_argument("--drip-settings", action="store_true", help="give_mzt.php replies like \"drip\"")
+    p.add_argument("--redirect-settings", metavar="URL", help="give_mzt.php replies 302 to URL")
     p.add_argument("--settings-file", help="give_mzt.php replies with this file's bytes")
     p.add_argument("--status", type=int, default=0, help="give_mzt.php replies with this status")
     p.add_argument("--no-pictures", action="store_true", help="create no pictures (404)")
