@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -247,14 +248,18 @@ void TstImageAdjust::sameAsFirstWritten()
     QFETCH(int, b);
     QFETCH(int, c);
     QFETCH(QSize, size);
+    // A read outside the picture gives black and only warns: it must fail here.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("out of range")));
     QImage in = Noise(size);
     // Greys and near-greys too, where hue and saturation meet their edge cases.
     for (int x = 0; x < size.width(); ++x)
         in.setPixel(x, 1, qRgb(x % 256, x % 256, (x + x % 2) % 256));
-    // And colours that come back, as in photos, where earlier results are reused.
+    // And colours that come back, as in photos, where earlier results are
+    // reused: the first (at most) 50 colours of the top row, scattered.
+    const int palette = std::min(size.width(), 50);
     for (int y = 2; y < std::min(size.height(), 12); ++y)
         for (int x = 0; x < size.width(); ++x)
-            in.setPixel(x, y, in.pixel((x * 7 + y) % 50, 0));
+            in.setPixel(x, y, in.pixel((x * 7 + y) % palette, 0));
     Adjust before;
     if (kind == "balance")
         before = [=](const QImage& i) { return reference::AdjustColourBalance(i, a, b, c); };
