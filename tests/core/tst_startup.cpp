@@ -15,11 +15,15 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 // Hands every request to libcurl and keeps the replies.
@@ -60,6 +64,11 @@ private slots:
     void splashWindow();
     void instanceGuard_data();
     void instanceGuard();
+    void staleLockTakenOver_data();
+    void staleLockTakenOver();
+    void startsOverStaleLock_data();
+    void startsOverStaleLock();
+    void oneHolderAtATime();
 };
 
 void TstStartUp::init()
@@ -568,6 +577,127 @@ void TstStartUp::instanceGuard()
         qputenv("USER", oldUser);
         QCOMPARE(got, acquired);
     }
+}
+
+namespace {
+// The id of a process that has already ended.
+QByteArray EndedProcessId()
+{
+    QProcess sh;
+    sh.start("/bin/sh", {"-c", "echo $$"});
+    sh.waitForFinished(10000);
+    return sh.readAllStandardOutput().trimmed();
+}
+
+QByteArray LockNaming(const QByteArray& pid, const QByteArray& program, const QByteArray& host)
+{
+    return pid + '\n' + program + '\n' + host + '\n';
+}
+} // namespace
+
+void TstStartUp::staleLockTakenOver_data()
+{
+    QTest::addColumn<QByteArray>("lock"); // what the left lock file holds
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray me = QByteArray::number(QCoreApplication::applicationPid());
+    const QByteArray myName = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
+    QTest::newRow("empty, as a power cut leaves it") << QByteArray();
+    QTest::newRow("damaged") << QByteArray("\xff\xfe\0garbage\r\n\x01", 13);
+    QTest::newRow("no process id") << QByteArray("\n\n\n");
+    QTest::newRow("another host's name") << LockNaming(me, "lumora", "elsewhere.example");
+    QTest::newRow("a process that has ended") << LockNaming(EndedProcessId(), "lumora", host);
+    // After a restart the same id can come back, here for this very program.
+    QTest::newRow("its process id in use again") << LockNaming(me, myName, host);
+}
+
+// A lock file that no running instance holds, whatever it says, is taken
+// over; the new holder then keeps every other start out.
+void TstStartUp::staleLockTakenOver()
+{
+    QFETCH(QByteArray, lock);
+    QTemporaryDir program;
+    SingleInstance guard(program.path());
+    WriteFile(guard.lockPath(), lock);
+
+    QVERIFY(guard.acquire());
+    QVERIFY(ReadFileBytes(guard.lockPath()).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+    SingleInstance second(program.path());
+    QVERIFY(!second.acquire());
+}
+
+void TstStartUp::startsOverStaleLock_data()
+{
+    QTest::addColumn<QByteArray>("lock");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("damaged") << QByteArray("\x02\x7f lumora?\r\n");
+    QTest::newRow("another host's name") << LockNaming("1", "lumora", "elsewhere.example");
+}
+
+// The program itself starts over a stale lock and holds the guard while it
+// runs; killed, it leaves a lock that the next start takes over.
+void TstStartUp::startsOverStaleLock()
+{
+    QFETCH(QByteArray, lock);
+    TempAppDir app(true);
+    QVERIFY(QFile::copy(BuiltAppDir() + "/lumora", app.file("lumora")));
+    // No lab configured: the program stops at its message, holding the guard.
+    app.write("config.ini", "[General]\r\nID_MZT=\r\n");
+    const QString lockPath = SingleInstance(app.path()).lockPath();
+    WriteFile(lockPath, lock);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(app.file("lumora"));
+    QVERIFY(program.waitForStarted(10000));
+    const auto stop = qScopeGuard([&program] {
+        program.kill();
+        program.waitForFinished(10000);
+    });
+    const QByteArray pid = QByteArray::number(program.processId());
+    QTRY_VERIFY_WITH_TIMEOUT(program.state() != QProcess::Running || ReadFileBytes(lockPath).startsWith(pid + '\n'),
+                             20000);
+    QVERIFY2(program.state() == QProcess::Running, "the start ended at a stale lock");
+    {
+        SingleInstance second(app.path());
+        QVERIFY(!second.acquire());
+    }
+    program.kill();
+    QVERIFY(program.waitForFinished(10000));
+    QVERIFY(QFile::exists(lockPath));
+    SingleInstance next(app.path());
+    QVERIFY(next.acquire());
+}
+
+// Starts that race over a stale lock, and holders that end while others
+// start: never two holders at once.
+void TstStartUp::oneHolderAtATime()
+{
+    QTemporaryDir program;
+    WriteFile(SingleInstance(program.path()).lockPath(), {});
+    std::atomic<int> holders{0}, wins{0};
+    std::atomic<bool> overlap{false}, go{false};
+    std::vector<std::thread> starts;
+    for (int t = 0; t < 8; ++t)
+        starts.emplace_back([&] {
+            while (!go)
+                std::this_thread::yield();
+            for (int round = 0; round < 200; ++round) {
+                SingleInstance guard(program.path());
+                if (!guard.acquire())
+                    continue;
+                if (holders.fetch_add(1) != 0)
+                    overlap = true;
+                ++wins;
+                std::this_thread::yield();
+                holders.fetch_sub(1);
+            }
+        });
+    go = true;
+    for (std::thread& t : starts)
+        t.join();
+    QVERIFY(!overlap);
+    QVERIFY(wins > 0);
 }
 
 QTEST_MAIN(TstStartUp)
