@@ -298,6 +298,15 @@ bool FtpDeleteFile(const QString& name)
     return Record(f, f.remove(name), "FtpDeleteFile");
 }
 
+bool FtpRenameFile(const QString& from, const QString& to)
+{
+    FreeRetired();
+    if (!FtpIsConnected())
+        return NotConnected("FtpRenameFile");
+    FtpSession& f = *S().session;
+    return Record(f, f.rename(from, to), "FtpRenameFile");
+}
+
 bool ListRemoteFiles(QStringList& list)
 {
     return ListTyped(list, FtpEntry::File);

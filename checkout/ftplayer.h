@@ -49,6 +49,9 @@ bool FtpMakeDir(const QString& folder);
 // Removes a file of the current remote folder; logs "FtpDeleteFile" when the
 // server refuses.
 bool FtpDeleteFile(const QString& name);
+// Gives a file of the current remote folder another name (RNFR, RNTO); logs
+// "FtpRenameFile" when the server refuses.
+bool FtpRenameFile(const QString& from, const QString& to);
 // Fill the list with the plain files / the folders of the current remote
 // folder, sorted by name without regard to case. False when the listing
 // failed; the names found before a failure stay in the list.

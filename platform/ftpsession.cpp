@@ -604,7 +604,7 @@ bool FtpSession::changeDir(const QString& name)
     return true;
 }
 
-bool FtpSession::quoteCommand(const QByteArray& command)
+bool FtpSession::quoteCommands(const QList<QByteArray>& commands)
 {
     if (!curl_) {
         curlCode_ = CURLE_FAILED_INIT;
@@ -612,7 +612,16 @@ bool FtpSession::quoteCommand(const QByteArray& command)
     }
     applyCommon();
     const QByteArray url = folderUrl();
-    curl_slist* list = curl_slist_append(nullptr, command.constData());
+    curl_slist* list = nullptr;
+    for (const QByteArray& command : commands) {
+        curl_slist* longer = curl_slist_append(list, command.constData());
+        if (!longer) {
+            curl_slist_free_all(list);
+            curlCode_ = CURLE_OUT_OF_MEMORY;
+            return false;
+        }
+        list = longer;
+    }
     curl_easy_setopt(curl_, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
     // PREQUOTE runs after libcurl has entered the folder; QUOTE would run before.
@@ -627,7 +636,7 @@ bool FtpSession::currentDir(QString* path)
 {
     if (!begin())
         return false;
-    if (!quoteCommand("PWD") || replyCode_ != 257)
+    if (!quoteCommands({"PWD"}) || replyCode_ != 257)
         return false;
     // 257 "path" text; a quote inside the path is doubled.
     const int lastLine = lastReply_.lastIndexOf("\r\n");
@@ -656,14 +665,22 @@ bool FtpSession::makeDir(const QString& name)
 {
     if (!beginNamed(name))
         return false;
-    return quoteCommand("MKD " + name.toUtf8());
+    return quoteCommands({"MKD " + name.toUtf8()});
 }
 
 bool FtpSession::remove(const QString& name)
 {
     if (!beginNamed(name))
         return false;
-    return quoteCommand("DELE " + name.toUtf8());
+    return quoteCommands({"DELE " + name.toUtf8()});
+}
+
+bool FtpSession::rename(const QString& from, const QString& to)
+{
+    if (!beginNamed(from) || !beginNamed(to))
+        return false;
+    // libcurl stops at the first reply of 400 or more: RNFR's 350 lets RNTO follow.
+    return quoteCommands({"RNFR " + from.toUtf8(), "RNTO " + to.toUtf8()});
 }
 
 bool FtpSession::list(QList<FtpEntry>* entries)

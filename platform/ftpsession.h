@@ -95,6 +95,9 @@ public:
     bool upload(const QString& localPath, const QString& remoteName, const BlockHook& hook = {},
                 const TickHook& tick = {});
     bool remove(const QString& name);
+    // Renames a file of the current folder (RNFR, RNTO); true once the
+    // server has confirmed the new name.
+    bool rename(const QString& from, const QString& to);
 
     // The most entries a listing may hold. Real order folders stay far
     // below it; a server that sends more is broken or hostile, and the
@@ -132,7 +135,7 @@ private:
     bool perform();
     QByteArray folderUrl() const;
     QByteArray fileUrl(const QString& name) const;
-    bool quoteCommand(const QByteArray& command);
+    bool quoteCommands(const QList<QByteArray>& commands);
     bool awaitServer();
     void tick();
     qint64 accepted() const;

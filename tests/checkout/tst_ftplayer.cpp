@@ -177,6 +177,16 @@ private slots:
         QTest::newRow("missing folder") << QStringList() << "cd missing"
                                         << QByteArray("FtpSetCurrentDirectory error code: 12003 Message: "
                                                       "The server returned an error. (550 No such file or directory.)");
+        QTest::newRow("rename not implemented")
+            << QStringList{"--refuse-rename", "rnfr"} << "rename"
+            << QByteArray("FtpRenameFile error code: 12003 Message: The server returned an error. "
+                          "(502 Command not implemented.)");
+        QTest::newRow("rename refused") << QStringList{"--refuse-rename", "rnto"} << "rename"
+                                        << QByteArray("FtpRenameFile error code: 12003 Message: The server "
+                                                      "returned an error. (550 Renaming is not allowed here.)");
+        QTest::newRow("unsafe new name") << QStringList() << "rename unsafe"
+                                         << QByteArray("FtpRenameFile error code: 123 Message: "
+                                                       "The name is not allowed.");
         QTest::newRow("unsafe name") << QStringList() << "cd unsafe"
                                      << QByteArray("FtpSetCurrentDirectory error code: 123 Message: "
                                                    "The name is not allowed.");
@@ -189,10 +199,15 @@ private slots:
         QFETCH(QByteArray, lineTail);
         FtpTestServer srv(serverArgs);
         QDir(srv.root()).mkpath(QStringLiteral("orders/000042"));
+        WriteFile(srv.root() + QStringLiteral("orders/a.part"), "a");
         QVERIFY(connectTo(srv));
         QVERIFY(FtpChangeDir(QStringLiteral("orders")));
         bool ok = true;
-        if (step == u"mkdir existing")
+        if (step == u"rename")
+            ok = FtpRenameFile(QStringLiteral("a.part"), QStringLiteral("a.xml"));
+        else if (step == u"rename unsafe")
+            ok = FtpRenameFile(QStringLiteral("a.part"), QStringLiteral("../a.xml"));
+        else if (step == u"mkdir existing")
             ok = FtpMakeDir(QStringLiteral("000042"));
         else if (step == u"mkdir new")
             ok = FtpMakeDir(QStringLiteral("000043"));
@@ -260,10 +275,27 @@ private slots:
         QVERIFY(!FtpMakeDir(QStringLiteral("orders")));
         QVERIFY(!ListRemoteFolders(list));
         QVERIFY(!FtpSendFile(local("a.jpg", "a"), QStringLiteral("a.jpg")));
+        QVERIFY(!FtpRenameFile(QStringLiteral("a.part"), QStringLiteral("a.xml")));
         const QList<QByteArray> lines = inetLines();
-        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.size(), 5);
         QVERIFY(lines[0].endsWith("FtpSetCurrentDirectory error code: 6 Message: The connection is not open.\r"));
         QVERIFY(lines[3].contains("FtpOpenFile error code: 6 "));
+        QVERIFY(lines[4].endsWith("FtpRenameFile error code: 6 Message: The connection is not open.\r"));
+    }
+
+    void renameWithoutLog()
+    {
+        FtpTestServer srv;
+        QDir(srv.root()).mkpath(QStringLiteral("orders"));
+        QVERIFY(connectTo(srv));
+        QVERIFY(FtpChangeDir(QStringLiteral("orders")));
+        QVERIFY(FtpSendFile(local("000001.xml", "<Order/>"), QStringLiteral("000001.xml.part")));
+        QVERIFY(FtpRenameFile(QStringLiteral("000001.xml.part"), QStringLiteral("000001.xml")));
+        QCOMPARE(ReadFileBytes(srv.root() + QStringLiteral("orders/000001.xml")), QByteArray("<Order/>"));
+        QVERIFY(!QFile::exists(srv.root() + QStringLiteral("orders/000001.xml.part")));
+        QVERIFY(srv.logLines().contains(QStringLiteral("RNFR 000001.xml.part")));
+        QVERIFY(srv.logLines().contains(QStringLiteral("RNTO 000001.xml")));
+        QVERIFY(!QFile::exists(AppPath + "Inet.log"));
     }
 
     void sendByteExact()

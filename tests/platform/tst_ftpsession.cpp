@@ -185,6 +185,10 @@ private slots:
         QVERIFY(s.nameRefused());
         QVERIFY(!s.changeDir(name));
         QVERIFY(!s.remove(name));
+        QVERIFY(!s.rename(name, QStringLiteral("other.txt")));
+        QVERIFY(s.nameRefused());
+        QVERIFY(!s.rename(QStringLiteral("keep.txt"), name));
+        QVERIFY(s.nameRefused());
         QVERIFY(!s.upload(writeLocal("n.bin", "abc"), name));
         QVERIFY(s.nameRefused());
         QCOMPARE(srv.logLines().size(), before); // nothing reached the server
@@ -466,6 +470,51 @@ private slots:
         QVERIFY(!QFile::exists(srv.root() + "old.txt"));
         QVERIFY(!s.remove(QStringLiteral("old.txt")));
         QCOMPARE(s.replyCode(), 550);
+    }
+
+    void renameFile_data()
+    {
+        QTest::addColumn<QStringList>("serverArgs");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("renamed") << QStringList() << "a.part" << true << "250 Renaming ok.";
+        QTest::newRow("no such file") << QStringList() << "missing.part" << false << "";
+        QTest::newRow("RNFR not implemented") << QStringList{"--refuse-rename", "rnfr"} << "a.part" << false
+                                              << "502 Command not implemented.";
+        QTest::newRow("RNTO refused") << QStringList{"--refuse-rename", "rnto"} << "a.part" << false
+                                      << "550 Renaming is not allowed here.";
+    }
+
+    void renameFile()
+    {
+        QFETCH(QStringList, serverArgs);
+        QFETCH(QString, from);
+        QFETCH(bool, ok);
+        QFETCH(QString, reply);
+        FtpTestServer srv(serverArgs);
+        QDir(srv.root()).mkpath(QStringLiteral("orders/000001"));
+        const QString folder = srv.root() + "orders/000001/";
+        WriteFile(folder + "a.part", "whole");
+        FtpSession s;
+        QVERIFY(login(s, srv));
+        QVERIFY(s.changeDir(QStringLiteral("orders")));
+        QVERIFY(s.changeDir(QStringLiteral("000001")));
+        QCOMPARE(s.rename(from, QStringLiteral("a.xml")), ok);
+        if (ok) {
+            QCOMPARE(s.replyCode(), 250);
+            QCOMPARE(ReadFileOrMissing(folder + "a.xml"), QByteArray("whole"));
+            QVERIFY(!QFile::exists(folder + "a.part"));
+        } else {
+            QVERIFY(s.replyCode() >= 500);
+            if (!reply.isEmpty())
+                QCOMPARE(QString::fromLatin1(s.lastReply()), reply);
+            QVERIFY(!QFile::exists(folder + "a.xml"));
+            QCOMPARE(ReadFileOrMissing(folder + "a.part"), QByteArray("whole"));
+        }
+        // Still in the folder, and the connection still serves.
+        QVERIFY(s.upload(writeLocal("after.txt", "after"), QStringLiteral("after.txt")));
+        QCOMPARE(ReadFileOrMissing(folder + "after.txt"), QByteArray("after"));
     }
 
     void silentServer_data()

@@ -8,6 +8,7 @@ Run it with /usr/bin/python3: pyftpdlib is Debian's package.
 
 import argparse
 import errno
+import fnmatch
 import logging
 import os
 import signal
@@ -45,6 +46,8 @@ def parse_args(argv):
     p.add_argument("--log")
     p.add_argument("--drop-after", type=int, metavar="BYTES",
                    help="drop the data connection of the first upload after BYTES")
+    p.add_argument("--drop-name", metavar="PATTERN",
+                   help="with --drop-after: only an upload whose file name matches PATTERN is dropped")
     p.add_argument("--disk-full", action="store_true",
                    help="every write of an uploaded file fails with ENOSPC")
     p.add_argument("--silent", nargs="?", const="greeting", choices=["greeting", "login"],
@@ -66,6 +69,8 @@ def parse_args(argv):
                    help="with --listing: the listing breaks off after LINES lines (426)")
     p.add_argument("--no-overwrite", action="store_true",
                    help="a STOR onto an existing file is refused (550); DELE still works")
+    p.add_argument("--refuse-rename", choices=["rnfr", "rnto"],
+                   help="RNFR is not implemented (502), or every RNTO is refused (550)")
     return p.parse_args(argv)
 
 
@@ -109,6 +114,9 @@ def make_classes(args):
             data = super().recv(buffer_size)
             if (args.drop_after is None or State.dropped or not self.receive
                     or not data):
+                return data
+            if args.drop_name is not None and not fnmatch.fnmatchcase(
+                    os.path.basename(getattr(self.file_obj, "name", "")), args.drop_name):
                 return data
             room = args.drop_after - self._seen
             if len(data) < room:
@@ -226,6 +234,19 @@ def make_classes(args):
                 self.respond("550 Files cannot be replaced here.")
                 return None
             return super().ftp_STOR(file, mode)
+
+        def ftp_RNFR(self, path):
+            if args.refuse_rename == "rnfr":
+                self.respond("502 Command not implemented.")
+                return None
+            return super().ftp_RNFR(path)
+
+        def ftp_RNTO(self, path):
+            if args.refuse_rename == "rnto":
+                self._rnfr = None
+                self.respond("550 Renaming is not allowed here.")
+                return None
+            return super().ftp_RNTO(path)
 
         def ftp_LIST(self, path):
             if args.listing is None:
