@@ -42,6 +42,22 @@ bool NameRefused()
     return reply.startsWith("550") || reply.startsWith("553");
 }
 
+// A 5xx reply: the server will not do it, however often it is asked.
+bool ServerRefused()
+{
+    return FtpLastResponse().startsWith('5');
+}
+
+// Removes a file of the current remote folder when the listing shows it;
+// false when the folder cannot be listed or the file stays.
+bool RemoveIfListed(const QString& name)
+{
+    QStringList files;
+    if (!ListRemoteFiles(files))
+        return false;
+    return !files.contains(name, Qt::CaseInsensitive) || FtpDeleteFile(name);
+}
+
 // Every entry of the current remote folder, folders and files.
 bool ListOrderEntries(QStringList& entries)
 {
@@ -332,6 +348,14 @@ bool frmUpload::SendFiles()
             AfterBlock(base + inFile);
             return !Cancelled_;
         };
+        if (name == xmlName) {
+            if (!SendOrderXml(path, name, hook, tick))
+                return false;
+            sent = base + sizes[i];
+            SetProgressValue(sent);
+            confirmed_.insert(name);
+            continue;
+        }
         // A retry stores a broken-off file again under its own name: the
         // upload replaces the partial copy.
         bool ok = FtpSendFile(path, name, hook, tick);
@@ -351,6 +375,37 @@ bool frmUpload::SendFiles()
         confirmed_.insert(name);
     }
     return true;
+}
+
+// The lab reads the description by its name, so that name only ever holds
+// the whole file: it is stored under a temporary name and renamed once the
+// server has confirmed it. Where the server will not rename, it goes under
+// its own name, and a copy broken off there is removed at once.
+bool frmUpload::SendOrderXml(const QString& path, const QString& name, const FtpSession::BlockHook& hook,
+                             const FtpSession::TickHook& tick)
+{
+    const QString part = name + QStringLiteral(".part");
+    if (!noRename_) {
+        // A broken-off copy from an earlier attempt may block the name.
+        if (xmlStarted_ && !RemoveIfListed(part))
+            return false;
+        xmlStarted_ = true;
+        if (!FtpSendFile(path, part, hook, tick))
+            return false;
+        if (FtpRenameFile(part, name))
+            return true;
+        if (Cancelled_ || !ServerRefused())
+            return false;
+        noRename_ = true;
+        FtpDeleteFile(part);
+    }
+    if (Cancelled_ || !RemoveIfListed(name))
+        return false;
+    if (FtpSendFile(path, name, hook, tick))
+        return true;
+    if (!Cancelled_)
+        FtpDeleteFile(name);
+    return false;
 }
 
 // The order XML names every photo as the server stores it.

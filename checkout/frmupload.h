@@ -2,7 +2,9 @@
 // The upload window: sends one confirmed order to the lab. UploadOrder()
 // fetches the FTP access, opens a new numbered order folder under "orders",
 // writes the upload set, sends every file of the folder Upload with a
-// progress bar and a speed line, tells the web service, reports the outcome
+// progress bar and a speed line (the order description last, and under its
+// own name only once the server has it whole), tells the web service,
+// reports the outcome
 // and closes the window. A failure after the set was written may be retried
 // into the same order folder. The window is application-modal while it
 // runs, so the order cannot change under it.
@@ -12,6 +14,7 @@
 // event point and the upload ends as if a retry had been declined. Every
 // wait for the lab's servers runs the window's events and ends on Cancel.
 
+#include "ftpsession.h"
 #include "httpclient.h"
 #include "orderupload.h"
 #include "uploadset.h"
@@ -89,6 +92,8 @@ private:
     void SetProgressRange(qint64 total);
     void SetProgressValue(qint64 sent);
     bool RewriteOrderXml(const QString& path);
+    bool SendOrderXml(const QString& path, const QString& name, const FtpSession::BlockHook& hook,
+                      const FtpSession::TickHook& tick);
     QString ServiceUrl(const QString& path, const QList<QPair<QString, QString>>& query) const;
     HttpOptions ServiceOptions();
     // Runs the window's events during a network wait; false once cancelled.
@@ -112,6 +117,8 @@ private:
     bool waitPointer_ = false;
     QSet<QString> confirmed_;  // files of Upload the server has confirmed
     QMap<QString, QString> sentAs_; // photos the server took under another name
+    bool xmlStarted_ = false;  // a copy of the description may wait under its temporary name
+    bool noRename_ = false;    // the server refused the rename: the description goes under its own name
     TransferMeter meter_;
     QString speedPattern_;     // text 1075, read once per transfer
     QElapsedTimer sinceEvents_;

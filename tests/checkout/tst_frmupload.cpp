@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <atomic>
@@ -33,6 +34,7 @@
 #include <optional>
 
 Q_DECLARE_METATYPE(MsgResult)
+Q_DECLARE_METATYPE(QList<MsgResult>)
 
 namespace {
 
@@ -540,7 +542,11 @@ private slots:
         QVERIFY(srv.logLines().contains(QStringLiteral("# dropped data connection after 150000 bytes")));
         verifyOrderOnServer(srv, QStringLiteral("000001"));
         const QStringList log = srv.logLines();
-        QCOMPARE(countLines(log, QStringLiteral("STOR 000001.xml")), 1);
+        // The description goes under a temporary name and then takes its own.
+        QCOMPARE(countLines(log, QStringLiteral("STOR 000001.xml")), 0);
+        QCOMPARE(countLines(log, QStringLiteral("STOR 000001.xml.part")), 1);
+        QCOMPARE(countLines(log, QStringLiteral("RNFR 000001.xml.part")), 1);
+        QCOMPARE(countLines(log, QStringLiteral("RNTO 000001.xml")), 1);
         QCOMPARE(countLines(log, QStringLiteral("STOR 000001_0001.jpg")), 1);
         QCOMPARE(countLines(log, QStringLiteral("STOR 000001_0002.jpg")), 1);
         QCOMPARE(countLines(log, QStringLiteral("STOR 000001_0003.jpg")), 2);
@@ -599,6 +605,81 @@ private slots:
         verifyOrderOnServer(srv, QStringLiteral("000001"),
                             {{QStringLiteral("000001_0003.jpg"), QStringLiteral("000001_0003(01).jpg")}});
         QCOMPARE(notices(lab).size(), 1);
+    }
+
+    // The lab reads the description by its name: that name never holds a
+    // broken one, and the upload only succeeds once it holds the whole one.
+    void descriptionPlacedWhole_data()
+    {
+        QTest::addColumn<QStringList>("serverArgs");
+        QTest::addColumn<QList<MsgResult>>("answers");
+        QTest::addColumn<QList<int>>("messages");
+        QTest::addColumn<bool>("placed");
+        const QStringList breakDescription{"--drop-after", "1000", "--drop-name", "000001.xml*"};
+        const QStringList breakPlainName{"--drop-after", "1000", "--drop-name", "000001.xml"};
+        const QList<MsgResult> yes{MsgResult::Yes};
+        const QList<MsgResult> no{MsgResult::No};
+        QTest::newRow("broken off, retried") << breakDescription << yes << QList<int>{1074, 1037} << true;
+        QTest::newRow("broken off, declined") << breakDescription << no << QList<int>{1074} << false;
+        QTest::newRow("broken off where nothing is replaced, retried")
+            << breakDescription + QStringList{"--no-overwrite"} << yes << QList<int>{1074, 1037} << true;
+        QTest::newRow("broken off where nothing is replaced, declined")
+            << breakDescription + QStringList{"--no-overwrite"} << no << QList<int>{1074} << false;
+        QTest::newRow("no rename") << QStringList{"--refuse-rename", "rnfr"} << QList<MsgResult>()
+                                   << QList<int>{1037} << true;
+        QTest::newRow("rename refused") << QStringList{"--refuse-rename", "rnto"} << QList<MsgResult>()
+                                        << QList<int>{1037} << true;
+        QTest::newRow("no rename, broken off, retried")
+            << breakPlainName + QStringList{"--refuse-rename", "rnfr", "--no-overwrite"} << yes
+            << QList<int>{1074, 1037} << true;
+        QTest::newRow("no rename, broken off, declined")
+            << breakPlainName + QStringList{"--refuse-rename", "rnto"} << no << QList<int>{1074} << false;
+    }
+
+    void descriptionPlacedWhole()
+    {
+        QFETCH(QStringList, serverArgs);
+        QFETCH(QList<MsgResult>, answers);
+        QFETCH(QList<int>, messages);
+        QFETCH(bool, placed);
+        FtpTestServer srv(serverArgs);
+        QDir(srv.root()).mkpath(QStringLiteral("orders"));
+        LocalLab lab(LabArgsFor(srv));
+        ServiceBaseAddress = lab.baseAddress();
+        addOrder();
+        const QString folder = srv.root() + QStringLiteral("orders/000001/");
+        const QString xml = folder + QStringLiteral("000001.xml");
+        const auto wellFormed = [](const QByteArray& bytes) {
+            QXmlStreamReader reader(bytes);
+            int elements = 0;
+            while (!reader.atEnd())
+                elements += reader.readNext() == QXmlStreamReader::StartElement;
+            return !reader.hasError() && elements > 1;
+        };
+        QStringList brokenAtMessage;
+        seams_->onMessage = [&](const QString&) {
+            if (QFile::exists(xml) && !wellFormed(ReadFileBytes(xml)))
+                brokenAtMessage.append(QStringLiteral("%1 bytes").arg(QFileInfo(xml).size()));
+        };
+        seams_->answers = answers;
+
+        runUpload();
+
+        QCOMPARE(messageIds(), messages);
+        QCOMPARE(brokenAtMessage, QStringList());
+        if (serverArgs.contains(QStringLiteral("--drop-after")))
+            QVERIFY(srv.logLines().contains(QStringLiteral("# dropped data connection after 1000 bytes")));
+        if (placed) {
+            QVERIFY(wellFormed(ReadFileBytes(xml)));
+            verifyOrderOnServer(srv, QStringLiteral("000001")); // nothing else there: no other copy
+            QCOMPARE(notices(lab).size(), 1);
+        } else {
+            QVERIFY2(!QFile::exists(xml), qPrintable(QString::number(QFileInfo(xml).size())));
+            QVERIFY(notices(lab).isEmpty());
+            // Every photo and the summary arrived; no copy of the description under an xml name.
+            QVERIFY(QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files).isEmpty());
+        }
+        QVERIFY(uploadLeft().isEmpty());
     }
 
     void declineRetry()
