@@ -8,6 +8,7 @@
 #include "loadres.h"
 #include "messages.h"
 #include "numbers.h"
+#include "ordertext.h"
 #include "paths.h"
 #include "thumbloader.h"
 #include "selvanlayout.h"
@@ -583,8 +584,7 @@ bool frmSelvan::PhotoReadable(const QString& path)
         return true;
     // An opening order names them all in one message afterwards.
     if (unreadablePhotos_) {
-        if (!unreadablePhotos_->contains(FileNamePart(path)))
-            unreadablePhotos_->append(FileNamePart(path));
+        unreadablePhotos_->add(FileNamePart(path));
         return false;
     }
     QApplication::setOverrideCursor(Qt::ArrowCursor);

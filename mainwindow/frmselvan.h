@@ -30,6 +30,7 @@ class QProgressBar;
 class QScrollBar;
 class Tilette;
 struct OrderTextLeftOut;
+class TextsOnce;
 
 // The photo path a tile's tag carries ("path|rotation|").
 QString PathOfTag(const QString& tag);
@@ -275,7 +276,7 @@ private:
     // The order lost lines when it was opened: OrderFile is not written unasked.
     bool askOrderFile_ = false;
     // While an order opens: photos that could not be read, gathered for one message.
-    QStringList* unreadablePhotos_ = nullptr;
+    TextsOnce* unreadablePhotos_ = nullptr;
     bool orderBusy_ = false;
     bool saveFailureShown_ = false; // the last SaveOrder told the customer why it failed
     QProgressBar* prgOrder_ = nullptr;

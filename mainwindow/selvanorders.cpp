@@ -335,7 +335,7 @@ bool frmSelvan::OpenOrderFile(const QString& path)
     // would cost more than reading them.
     flgNarocilo_->setUpdatesEnabled(false);
     OrderTextLeftOut leftOut;
-    QStringList unreadable;
+    TextsOnce unreadable(Qt::CaseSensitive);
     unreadablePhotos_ = &unreadable;
     const bool linesRead = ReadOrderLines(temp, &leftOut);
     unreadablePhotos_ = nullptr;
@@ -348,7 +348,7 @@ bool frmSelvan::OpenOrderFile(const QString& path)
     OrderFile_ = path;
     SetOrderFileLabel();
     ShowFormatMarker(-1);
-    const QStringList lostPhotos = leftOut.names + unreadable;
+    const QStringList lostPhotos = leftOut.names + unreadable.texts();
     const bool lost = !lostPhotos.isEmpty() || !leftOut.formats.isEmpty();
     if (lost)
         TellLeftOut(path, lostPhotos, leftOut.formats);

@@ -28,6 +28,26 @@ std::optional<int> ReadCopies(const QString& piece)
     return n;
 }
 
+// The form under which QString::compare without regard to case finds two
+// texts the same: each character's simple case folding, as compare folds.
+QString FoldedKey(const QString& text)
+{
+    QString key = text;
+    QChar* c = key.data();
+    const qsizetype n = key.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i].isHighSurrogate() && i + 1 < n && c[i + 1].isLowSurrogate()) {
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c[i], c[i + 1]));
+            c[i] = QChar(QChar::highSurrogate(folded));
+            c[i + 1] = QChar(QChar::lowSurrogate(folded));
+            ++i;
+        } else {
+            c[i] = c[i].toCaseFolded();
+        }
+    }
+    return key;
+}
+
 // Lines end at CR or CR LF; a lone LF belongs to its line.
 QList<QByteArray> SplitLines(const QByteArray& text)
 {
@@ -47,10 +67,27 @@ QList<QByteArray> SplitLines(const QByteArray& text)
 }
 } // namespace
 
+bool TextsOnce::add(const QString& text)
+{
+    const QString key = cs_ == Qt::CaseSensitive ? text : FoldedKey(text);
+    if (keys_.contains(key))
+        return false;
+    keys_.insert(key);
+    texts_.append(text);
+    return true;
+}
+
 bool ReadOrderText(const QByteArray& text, const QString& folder, OrderTable& table, OrderTextLeftOut* leftOut)
 {
-    auto note = [](QStringList* list, const QString& what) {
-        if (list && !what.isEmpty() && !list->contains(what, Qt::CaseInsensitive))
+    TextsOnce formats(Qt::CaseInsensitive), names(Qt::CaseInsensitive);
+    if (leftOut) {
+        for (const QString& f : std::as_const(leftOut->formats))
+            formats.add(f);
+        for (const QString& n : std::as_const(leftOut->names))
+            names.add(n);
+    }
+    auto note = [](QStringList* list, TextsOnce& once, const QString& what) {
+        if (list && !what.isEmpty() && once.add(what))
             list->append(what);
     };
     // The batch measures each photo once, however many lines name it, for
@@ -61,13 +98,13 @@ bool ReadOrderText(const QByteArray& text, const QString& folder, OrderTable& ta
         auto piece = [&line](int16_t n) { return TrimBlanks(GetField(line, QStringLiteral(";"), n)); };
         const int index = FindFormat(piece(2));
         if (index < 0) {
-            note(leftOut ? &leftOut->formats : nullptr, piece(2));
+            note(leftOut ? &leftOut->formats : nullptr, formats, piece(2));
             continue;
         }
         // A name from the file must stay inside the folder.
         const QString name = piece(1);
         if (!IsPlainFileName(name)) {
-            note(leftOut ? &leftOut->names : nullptr, name);
+            note(leftOut ? &leftOut->names : nullptr, names, name);
             continue;
         }
         const std::optional<int> copies = ReadCopies(piece(3));

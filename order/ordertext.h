@@ -4,6 +4,7 @@
 // lines ending at CR or CR LF.
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,23 @@ class OrderTable;
 
 // A real order text holds at most 32766 short lines; anything far bigger is not one.
 inline constexpr qint64 MaxOrderTextSize = 16 * 1024 * 1024;
+
+// Texts kept once each, in the order first met (the first spelling stays);
+// `cs` says which texts are the same, as QString::compare does. Adding costs
+// the same however many texts are held, so a file of a million lines that
+// each name something new is gathered in step with its size.
+class TextsOnce {
+public:
+    explicit TextsOnce(Qt::CaseSensitivity cs) : cs_(cs) {}
+    // Appends `text` unless a same one is held; true when it was appended.
+    bool add(const QString& text);
+    const QStringList& texts() const { return texts_; }
+
+private:
+    Qt::CaseSensitivity cs_;
+    QStringList texts_;
+    QSet<QString> keys_;
+};
 
 // What an order text named that could not be ordered again.
 struct OrderTextLeftOut {

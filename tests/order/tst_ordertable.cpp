@@ -129,6 +129,10 @@ private slots:
     void openedPhotoMeasuredOnce();
     void orderTextCropsInsideThePhoto_data();
     void orderTextCropsInsideThePhoto();
+    void orderTextLeftOutOnceEach();
+    void textsOnce_data();
+    void textsOnce();
+    void textsOnceAsCompareSays();
 
 private:
     FakeHost host_;
@@ -840,6 +844,81 @@ void TstOrderTable::openedPhotoMeasuredOnce()
     QVERIFY(ReadOrderText("0001.jpg; 10x15; 1; ; \r\n0001.jpg; 13x18; 1; ; \r\n", dir.path() + "/", *table_));
     QCOMPARE(table_->LineCount(), 2);
     QVERIFY(host_.unreadable.isEmpty());
+}
+
+// Each left-out format and name is told once, in the order first met and
+// as first spelt, however many lines name it.
+void TstOrderTable::orderTextLeftOutOnceEach()
+{
+    QByteArray text = "0001.jpg; 50x70; 1; ; \r\n"
+                      "../a.jpg; 10x15; 1; ; \r\n"
+                      "0002.jpg; 9X13; 1; ; \r\n"
+                      "0003.jpg; 50X70; 1; ; \r\n"
+                      "../A.JPG; 10x15; 1; ; \r\n"
+                      "sub/b.jpg; 13x18; 1; ; \r\n"
+                      "0004.jpg; 9x13; 1; ; \r\n"
+                      "0005.jpg; \x8A\x9A; 1; ; \r\n" // "Šš"
+                      "0006.jpg; \x9A\x8A; 1; ; \r\n";
+    QStringList formats{"50x70", "9X13", QString::fromUtf8("Šš")};
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray label = "F" + QByteArray::number(i);
+        text += "0001.jpg; " + label + "; 1; ; \r\n0002.jpg; " + label.toLower() + "; 1; ; \r\n";
+        formats << QString::fromLatin1(label);
+    }
+    OrderTextLeftOut leftOut;
+    QVERIFY(ReadOrderText(text, "/nowhere/", *table_, &leftOut));
+    QCOMPARE(leftOut.formats, formats);
+    QCOMPARE(leftOut.names, (QStringList{"../a.jpg", "sub/b.jpg"}));
+    QCOMPARE(table_->LineCount(), 0);
+}
+
+void TstOrderTable::textsOnce_data()
+{
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("first spelling stays") << false << QStringList{"10x15", "10X15", "9x13", "10x15"}
+                                          << QStringList{"10x15", "9x13"};
+    QTest::newRow("exact: two photos") << true << QStringList{"A.jpg", "a.jpg", "A.jpg"}
+                                       << QStringList{"A.jpg", "a.jpg"};
+    QTest::newRow("Central European letters")
+        << false << QString::fromUtf8("Šola|šOLA|Čaj|ČAJ|čaj").split(u'|') << QString::fromUtf8("Šola|Čaj").split(u'|');
+    QTest::newRow("three sigmas are one") << false << QString::fromUtf8("ΣΑ|σα|ςα").split(u'|')
+                                          << QStringList{QString::fromUtf8("ΣΑ")};
+    QTest::newRow("sharp s is no ss") << false << QString::fromUtf8("ß|ss|SS|ẞ").split(u'|')
+                                      << QString::fromUtf8("ß|ss").split(u'|');
+    QTest::newRow("beyond 16 bits") << false << QString::fromUtf8("𐐀x|𐐨X|𐐨").split(u'|')
+                                    << QString::fromUtf8("𐐀x|𐐨").split(u'|');
+    QTest::newRow("the empty text once") << false << QStringList{"", "", "a"} << QStringList{"", "a"};
+}
+
+void TstOrderTable::textsOnce()
+{
+    QFETCH(bool, exact);
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, kept);
+    TextsOnce once(exact ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    QStringList appended;
+    for (const QString& text : added)
+        if (once.add(text))
+            appended << text;
+    QCOMPARE(once.texts(), kept);
+    QCOMPARE(appended, kept);
+}
+
+// Two texts are one exactly when QString::compare finds them the same.
+void TstOrderTable::textsOnceAsCompareSays()
+{
+    const QStringList pool = QString::fromUtf8("a|A|ǅ|Ǆ|ǆ|ß|ss|ẞ|K|k|K|İ|i|ı|I|Σ|σ|ς|𐐀|𐐨|10x15|10X15|Ž|ž|ÿ|Ÿ").split(u'|')
+        + QStringList{QString(QChar(0xD801)), QString(QChar(0xDC00)), QString()};
+    for (Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive})
+        for (const QString& a : pool)
+            for (const QString& b : pool) {
+                TextsOnce once(cs);
+                QVERIFY(once.add(a));
+                QVERIFY2(once.add(b) == (a.compare(b, cs) != 0),
+                         qPrintable(QStringLiteral("%1 / %2 (%3)").arg(a, b).arg(int(cs))));
+            }
 }
 
 QTEST_MAIN(TstOrderTable)
