@@ -8,46 +8,79 @@
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-QByteArray trimBlanks(const QByteArray& s)
+QByteArrayView trimBlanks(QByteArrayView s)
 {
     qsizetype b = 0, e = s.size();
     while (b < e && isBlank(s[b]))
         ++b;
     while (e > b && isBlank(s[e - 1]))
         --e;
-    return s.mid(b, e - b);
+    return s.sliced(b, e - b);
 }
 
 QString fold(const QString& s) { return s.toCaseFolded(); }
+QString decode(QByteArrayView s) { return FromCp1250(s.data(), s.size()); }
 } // namespace
 
-IniFile::Line IniFile::parseLine(QByteArray text, QByteArray eol)
+IniFile::Kind IniFile::classify(QByteArrayView text, QByteArrayView* name, qsizetype* valueStart)
 {
-    Line line;
-    line.text = std::move(text);
-    line.eol = std::move(eol);
-    QByteArray t = trimBlanks(line.text);
+    QByteArrayView t = trimBlanks(text);
     if (t.startsWith("\xEF\xBB\xBF")) // an editor's UTF-8 mark must not hide the first section
-        t = trimBlanks(t.mid(3));
+        t = trimBlanks(t.sliced(3));
     if (t.startsWith('[')) {
         const qsizetype close = t.indexOf(']');
-        if (close > 0) {
-            line.kind = Kind::Section;
-            line.name = FromCp1250(trimBlanks(t.mid(1, close - 1)));
-        }
-        return line;
+        if (close <= 0)
+            return Kind::Other;
+        if (name)
+            *name = trimBlanks(t.sliced(1, close - 1));
+        return Kind::Section;
     }
     if (t.startsWith(';'))
-        return line;
-    const qsizetype eq = line.text.indexOf('=');
+        return Kind::Other;
+    const qsizetype eq = text.indexOf('=');
     if (eq < 0)
-        return line;
-    const QByteArray name = trimBlanks(line.text.left(eq));
-    if (name.isEmpty())
-        return line;
-    line.kind = Kind::Key;
-    line.name = FromCp1250(name);
-    line.valueStart = eq + 1;
+        return Kind::Other;
+    const QByteArrayView n = trimBlanks(text.first(eq));
+    if (n.isEmpty())
+        return Kind::Other;
+    if (name)
+        *name = n;
+    if (valueStart)
+        *valueStart = eq + 1;
+    return Kind::Key;
+}
+
+QByteArrayView IniFile::textOf(const Line& line) const
+{
+    if (line.own >= 0)
+        return own_[line.own];
+    return QByteArrayView(read_).sliced(line.at, line.size);
+}
+
+QString IniFile::nameOf(const Line& line) const
+{
+    QByteArrayView name;
+    classify(textOf(line), &name, nullptr);
+    return decode(name);
+}
+
+void IniFile::setOwnText(Line& line, const QByteArray& text)
+{
+    if (line.own < 0) {
+        line.own = qint32(own_.size());
+        own_.append(text);
+    } else {
+        own_[line.own] = text;
+    }
+    line.kind = classify(text, nullptr, &line.valueStart);
+}
+
+IniFile::Line IniFile::added(qsizetype at, const QByteArray& text)
+{
+    Line line;
+    line.at = at;
+    line.eol = Eol::CrLf;
+    setOwnText(line, text);
     return line;
 }
 
@@ -81,17 +114,24 @@ IniFile IniFile::fromBytes(const QByteArray& all)
 
 void IniFile::parse(const QByteArray& all)
 {
+    read_ = all;
+    const QByteArrayView text(read_);
     qsizetype pos = 0;
-    while (pos < all.size()) {
-        qsizetype nl = all.indexOf('\n', pos);
-        if (nl < 0) {
-            lines_.append(parseLine(all.mid(pos), QByteArray()));
-            break;
+    while (pos < text.size()) {
+        const qsizetype nl = text.indexOf('\n', pos);
+        Line line;
+        line.at = pos;
+        qsizetype end = text.size();
+        if (nl >= 0) {
+            const bool crlf = nl > pos && text[nl - 1] == '\r';
+            end = crlf ? nl - 1 : nl;
+            line.eol = line.readEol = crlf ? Eol::CrLf : Eol::Lf;
         }
-        const bool crlf = nl > pos && all[nl - 1] == '\r';
-        const qsizetype end = crlf ? nl - 1 : nl;
-        lines_.append(parseLine(all.mid(pos, end - pos), crlf ? QByteArray("\r\n") : QByteArray("\n")));
-        pos = nl + 1;
+        line.size = end - pos;
+        line.kind = classify(text.sliced(pos, line.size), nullptr, &line.valueStart);
+        if (line.kind != Kind::Other)
+            lines_.append(line);
+        pos = nl >= 0 ? nl + 1 : text.size();
     }
     reindex();
 }
@@ -100,17 +140,27 @@ void IniFile::reindex()
 {
     sections_.clear();
     for (int i = 0; i < lines_.size(); ++i)
-        if (lines_[i].kind == Kind::Section && !sections_.contains(fold(lines_[i].name)))
-            sections_.insert(fold(lines_[i].name), i); // the first header of a name wins
+        if (lines_[i].kind == Kind::Section) {
+            const QString name = fold(nameOf(lines_[i]));
+            if (!sections_.contains(name))
+                sections_.insert(name, i); // the first header of a name wins
+        }
 }
 
 int IniFile::findSection(const QString& section) const { return sections_.value(fold(section), -1); }
 
 int IniFile::findKey(int sectionLine, const QString& key) const
 {
-    for (int i = sectionLine + 1; i < lines_.size() && lines_[i].kind != Kind::Section; ++i)
-        if (lines_[i].kind == Kind::Key && lines_[i].name.compare(key, Qt::CaseInsensitive) == 0)
+    for (int i = sectionLine + 1; i < lines_.size() && lines_[i].kind != Kind::Section; ++i) {
+        if (lines_[i].kind != Kind::Key)
+            continue;
+        QByteArrayView name;
+        classify(textOf(lines_[i]), &name, nullptr);
+        // One character per byte, and case folding keeps a text's length:
+        // a name of another length is another name.
+        if (name.size() == key.size() && decode(name).compare(key, Qt::CaseInsensitive) == 0)
             return i;
+    }
     return -1;
 }
 
@@ -122,12 +172,12 @@ std::optional<QString> IniFile::value(const QString& section, const QString& key
     const int k = findKey(s, key);
     if (k < 0)
         return std::nullopt;
-    QByteArray v = trimBlanks(lines_[k].text.mid(lines_[k].valueStart));
+    QByteArrayView v = trimBlanks(textOf(lines_[k]).sliced(lines_[k].valueStart));
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-        v = v.mid(1, v.size() - 2);
+        v = v.sliced(1, v.size() - 2);
     if (v.size() > IniValueMax)
         v.truncate(IniValueMax);
-    return FromCp1250(v);
+    return decode(v);
 }
 
 bool IniFile::setValue(const QString& section, const QString& key, const QString& value)
@@ -150,24 +200,30 @@ bool IniFile::setValue(const QString& section, const QString& key, const QString
         if (k >= 0) {
             // Keep the key as the file spells it.
             Line& line = lines_[k];
-            line.text = trimBlanks(line.text.left(line.valueStart - 1)) + '=' + encoded;
-            line.valueStart = line.text.indexOf('=') + 1;
+            setOwnText(line, trimBlanks(textOf(line).first(line.valueStart - 1)).toByteArray() + '=' + encoded);
             return true;
         }
         int at = s;
         for (int i = s + 1; i < lines_.size() && lines_[i].kind != Kind::Section; ++i)
             if (lines_[i].kind == Kind::Key)
                 at = i;
-        if (lines_[at].eol.isEmpty())
-            lines_[at].eol = "\r\n";
-        lines_.insert(at + 1, parseLine(ToCp1250(keyName) + '=' + encoded, "\r\n"));
+        if (lines_[at].eol == Eol::None)
+            lines_[at].eol = Eol::CrLf;
+        lines_.insert(at + 1, added(lines_[at].readEnd(), ToCp1250(keyName) + '=' + encoded));
         reindex();
         return true;
     }
-    if (!lines_.isEmpty() && lines_.back().eol.isEmpty())
-        lines_.back().eol = "\r\n";
-    lines_.append(parseLine('[' + ToCp1250(sectionName) + ']', "\r\n"));
-    lines_.append(parseLine(ToCp1250(keyName) + '=' + encoded, "\r\n"));
+    // The last line gets its line end: the one read last, when no line
+    // held apart comes after it, or the last line held apart.
+    const qsizetype tail = lines_.isEmpty() ? 0 : lines_.back().readEnd();
+    if (tail < read_.size()) {
+        if (!read_.endsWith('\n'))
+            lines_.append(added(read_.size(), QByteArray()));
+    } else if (!lines_.isEmpty() && lines_.back().eol == Eol::None) {
+        lines_.back().eol = Eol::CrLf;
+    }
+    lines_.append(added(read_.size(), '[' + ToCp1250(sectionName) + ']'));
+    lines_.append(added(read_.size(), ToCp1250(keyName) + '=' + encoded));
     reindex();
     return true;
 }
@@ -175,8 +231,15 @@ bool IniFile::setValue(const QString& section, const QString& key, const QString
 QByteArray IniFile::bytes() const
 {
     QByteArray out;
-    for (const Line& l : lines_)
-        out += l.text + l.eol;
+    out.reserve(read_.size());
+    qsizetype pos = 0; // read_ up to here is out
+    for (const Line& l : lines_) {
+        out.append(QByteArrayView(read_).sliced(pos, l.at - pos));
+        out.append(textOf(l));
+        out.append(l.eol == Eol::CrLf ? "\r\n" : l.eol == Eol::Lf ? "\n" : "");
+        pos = l.readEnd();
+    }
+    out.append(QByteArrayView(read_).sliced(pos));
     return out;
 }
 

@@ -16,6 +16,7 @@
 // Lines starting with ";" are comments.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -55,16 +56,32 @@ public:
 
     QByteArray bytes() const;
 
+    // The lines held apart from the bytes as read (sections, keys, lines
+    // changed or added): blank lines and comments cost no more than their bytes.
+    qsizetype heldLines() const { return lines_.size(); }
+
 private:
-    enum class Kind { Other, Section, Key };
+    enum class Kind : quint8 { Other, Section, Key };
+    enum class Eol : quint8 { None, Lf, CrLf };
+    // A section or key line, or a line changed or added since reading. The
+    // lines between two of them (blank lines, comments, anything else) are
+    // kept only as the bytes they were read as, so a file costs its size
+    // and a small record per section and key.
     struct Line {
-        QByteArray text; // without its line end
-        QByteArray eol;  // "\r\n", "\n" or empty on the last line
+        qsizetype at = 0;         // where its bytes start in read_; an added line: where it goes
+        qsizetype size = 0;       // its text's length in read_, without line end (0: added)
+        qsizetype valueStart = 0; // key lines: offset in its text just past "="
+        qint32 own = -1;          // its text in own_ once changed or added
         Kind kind = Kind::Other;
-        QString name; // section or key name, blanks trimmed
-        qsizetype valueStart = 0; // key lines: offset just past "="
+        Eol eol = Eol::None;      // its line end now
+        Eol readEol = Eol::None;  // the line end it was read with
+        qsizetype readEnd() const { return at + size + (readEol == Eol::CrLf ? 2 : readEol == Eol::Lf ? 1 : 0); }
     };
-    static Line parseLine(QByteArray text, QByteArray eol);
+    static Kind classify(QByteArrayView text, QByteArrayView* name, qsizetype* valueStart);
+    QByteArrayView textOf(const Line& line) const;
+    QString nameOf(const Line& line) const;
+    void setOwnText(Line& line, const QByteArray& text);
+    Line added(qsizetype at, const QByteArray& text);
     void parse(const QByteArray& all);
     void reindex();
     int findSection(const QString& section) const;
@@ -72,7 +89,9 @@ private:
 
     QString path_;
     State state_ = State::Missing;
-    QList<Line> lines_;
+    QByteArray read_;        // the file as read
+    QList<QByteArray> own_;  // texts of lines changed or added since
+    QList<Line> lines_;      // in file order
     QHash<QString, int> sections_; // case-folded name -> first header line
 };
 

@@ -41,6 +41,8 @@ private slots:
     void unwritableNamesRefused();
     void fullDiskKeepsEarlierFile_data();
     void fullDiskKeepsEarlierFile();
+    void linesBetweenKeysKeptAsBytes_data();
+    void linesBetweenKeysKeptAsBytes();
 
 private:
     TestSeams* seams_ = nullptr;
@@ -100,6 +102,12 @@ void TstIniFile::profile_data()
     write("key added at file end without line end", true, "[A]\nx=1", "A", "k", "v", "[A]\nx=1\r\nk=v\r\n");
     write("section appended", true, "[A]\r\nx=1\r\n", "B", "k", "v", "[A]\r\nx=1\r\n[B]\r\nk=v\r\n");
     write("section appended after last line", true, "[A]\nx=1", "B", "k", "v", "[A]\nx=1\r\n[B]\r\nk=v\r\n");
+    write("section appended after a comment without line end", true, "[A]\nx=1\n\n; end", "B", "k", "v",
+          "[A]\nx=1\n\n; end\r\n[B]\r\nk=v\r\n");
+    write("section appended after blank lines", true, "[A]\nx=1\n\n\n", "B", "k", "v",
+          "[A]\nx=1\n\n\n[B]\r\nk=v\r\n");
+    write("key added before the section's trailing lines", true, "[A]\r\n\r\nx=1\r\n\r\n\r\n", "A", "k", "v",
+          "[A]\r\n\r\nx=1\r\nk=v\r\n\r\n\r\n");
     write("missing file created", false, QByteArray(), "General", "ID_User", "123",
           "[General]\r\nID_User=123\r\n");
     write("UTF-8 mark kept", true, "\xEF\xBB\xBF[A]\r\nk=1\r\n", "A", "k", "2", "\xEF\xBB\xBF[A]\r\nk=2\r\n");
@@ -203,6 +211,46 @@ void TstIniFile::fullDiskKeepsEarlierFile()
     // With room again the next write goes through.
     QVERIFY(WriteIniValue("General", "ImagePath", "/home/someone/Pictures", path));
     QVERIFY(ReadFileOrMissing(path).contains("ImagePath=/home/someone/Pictures\r\n"));
+}
+
+void TstIniFile::linesBetweenKeysKeptAsBytes_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("held"); // sections and keys
+    QTest::addColumn<QByteArray>("written"); // after A/k=1, A/j=2, B/k=3
+    QTest::newRow("only line breaks") << QByteArray(100000, '\n') << 0
+                                      << QByteArray(100000, '\n') + "[A]\r\nk=1\r\nj=2\r\n[B]\r\nk=3\r\n";
+    QTest::newRow("only CR LF") << QByteArray("\r\n").repeated(50000) << 0
+                                << QByteArray("\r\n").repeated(50000) + "[A]\r\nk=1\r\nj=2\r\n[B]\r\nk=3\r\n";
+    QTest::newRow("comments and words") << QByteArray("; c\r\nwords\r\n[no close\r\n = no key\n\t\n") << 0
+                                        << QByteArray("; c\r\nwords\r\n[no close\r\n = no key\n\t\n"
+                                                      "[A]\r\nk=1\r\nj=2\r\n[B]\r\nk=3\r\n");
+    QTest::newRow("keys among blank lines")
+        << QByteArray("\n\n[A]\n\n\nk=old\n\n; x\n\n[B]\r\n\r\nz=1") << 4
+        << QByteArray("\n\n[A]\n\n\nk=1\nj=2\r\n\n; x\n\n[B]\r\n\r\nz=1\r\nk=3\r\n");
+}
+
+// Lines that are no section or key (blank lines, comments, other text) are
+// not held one by one: a file of a million line breaks costs its bytes.
+void TstIniFile::linesBetweenKeysKeptAsBytes()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, held);
+    QFETCH(QByteArray, written);
+    IniFile ini = IniFile::fromBytes(text);
+    QCOMPARE(ini.heldLines(), qsizetype(held));
+    QCOMPARE(ini.bytes(), text);
+    QVERIFY(ini.setValue("A", "k", "1"));
+    QVERIFY(ini.setValue("a", "j", "2"));
+    QVERIFY(ini.setValue("B", "k", "3"));
+    QCOMPARE(ini.bytes(), written);
+    QCOMPARE(ini.text("A", "K"), QStringLiteral("1"));
+    QCOMPARE(ini.text("A", "J"), QStringLiteral("2"));
+    QCOMPARE(ini.text("b", "k"), QStringLiteral("3"));
+    // What was written reads back the same.
+    const IniFile again = IniFile::fromBytes(written);
+    QCOMPARE(again.bytes(), written);
+    QCOMPARE(again.text("A", "j"), QStringLiteral("2"));
 }
 
 QTEST_GUILESS_MAIN(TstIniFile)
