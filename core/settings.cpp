@@ -57,11 +57,22 @@ QString ReadIniValue(const QString& section, const QString& key, const QString& 
 bool WriteIniValue(const QString& section, const QString& key, const QString& value,
                    const QString& iniPath)
 {
+    return WriteIniValues(section, {{key, value}}, iniPath);
+}
+
+bool WriteIniValues(const QString& section, const QList<std::pair<QString, QString>>& values,
+                    const QString& iniPath)
+{
     // Commands write several keys in a row: one message for a run of failures.
     static QSet<QString> failing;
-    QString stored = value;
-    stored.replace(QLatin1String("\r\n"), QLatin1String("/nl"));
-    if (IniWrite(iniPath, section, key, stored)) {
+    IniFile ini(iniPath);
+    bool ok = true;
+    for (const auto& [key, value] : values) {
+        QString stored = value;
+        stored.replace(QLatin1String("\r\n"), QLatin1String("/nl"));
+        ok = ok && ini.setValue(section, key, stored);
+    }
+    if (ok && ini.save()) {
         failing.remove(iniPath);
         return true;
     }

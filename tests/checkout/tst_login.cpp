@@ -143,6 +143,41 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // The customer record goes into config.ini in one write: a record that
+    // does not fit on the disk leaves the file as it was, with one message,
+    // not some of its values written and others not.
+    void customerRecordWrittenWhole()
+    {
+        presetUserKeys();
+        const QByteArray before = ReadFileOrMissing(ConfigIniPath);
+        const QString reply = QStringLiteral("podjetje=A\nime=%1\n").arg(QString(300, u'n'));
+        {
+            FileSizeLimit full(before.size() + 10);
+            frmPrijava::SaveCustomerRecord(reply);
+        }
+        QCOMPARE(ReadFileOrMissing(ConfigIniPath), before);
+        QCOMPARE(seams_->messages.size(), 1);
+        QVERIFY(seams_->messages[0].text.contains("disk may be full"));
+        // With room again the whole record goes in.
+        frmPrijava::SaveCustomerRecord(reply);
+        QCOMPARE(UserKey("Company").value_or(QString()), QStringLiteral("A"));
+        QCOMPARE(UserKey("Name").value_or(QString()), QString(300, u'n'));
+        QCOMPARE(UserKey("Address").value_or(QStringLiteral("<missing>")), QString());
+    }
+
+    // Keys the file lacks are added in the order the reply first names them,
+    // each with the last value it gives.
+    void customerRecordAddsKeysInReplyOrder()
+    {
+        app_->write(QStringLiteral("config.ini"), "[General]\r\nID_User=7\r\n");
+        frmPrijava::SaveCustomerRecord(QStringLiteral("ime=B\nulica=U 1\npodjetje=S\nime=C\r\ndavcna=\nemail=e\n"
+                                                      "telefon=01\ndavcna=9\n"));
+        QCOMPARE(ReadFileOrMissing(ConfigIniPath),
+                 QByteArray("[General]\r\nID_User=7\r\n[User]\r\nName=C\r\nCompany=S\r\nEmail=e\r\nPhone=01\r\n"
+                            "TaxNr=9\r\nAddress=U 1/nl\r\n"));
+        QVERIFY(seams_->messages.isEmpty());
+    }
+
     // ---- logins against the local lab ----
 
     void startUpLoginAccepted()
