@@ -8,13 +8,16 @@
 //   ini      a lab-settings reply of 16 MB of bare line breaks (IsLabSettings;
 //            8 MB), and the peak memory it takes above the reply; the same
 //            for a reply of one-letter keys, the most lines it can hold apart
+//   login    a checkout login's reply of 32,767 customer lines, the most it
+//            reads (SaveCustomerRecord into config.ini; 16,383 lines)
 // Each case takes the median of its rounds and ends with a line
 //   <case> ms at <size>: N (goal ...)
 // A case whose result is wrong or whose yardstick took no measurable time
 // ends the benchmark with a note and exit code 1.
-// Run by hand:  large_inputs [--rounds N] [--case order|photos|ini]
+// Run by hand:  large_inputs [--rounds N] [--case order|photos|ini|login]
 // (default 3 rounds, every case; works in the system's temporary folder)
 
+#include "frmprijava.h"
 #include "frmselvan.h"
 #include "globals.h"
 #include "imagecontrol.h"
@@ -191,6 +194,23 @@ bool IniCase(int rounds)
                 qint64(keys.size()), PeakKb() - keysBefore, keysMs, qint64(keys.size() >> 10));
     return keysMs >= 0;
 }
+bool LoginCase(int rounds)
+{
+    constexpr int Lines = 32767;
+    const char* keys[] = {"podjetje", "ime", "ulica", "kraj", "p_st", "p_kraj", "telefon", "davcna", "email"};
+    auto save = [&keys](int n) {
+        QString reply;
+        for (int i = 0; i < n; ++i)
+            reply += QLatin1String(keys[i % 9]) + QStringLiteral("=value %1\n").arg(i);
+        return [reply, n] {
+            frmPrijava::SaveCustomerRecord(reply);
+            return ReadFileOrMissing(ConfigIniPath).contains("Name=value " + QByteArray::number((n - 1) / 9 * 9 + 1));
+        };
+    };
+    const double half = MedianMs(rounds, save(Lines / 2));
+    const double ours = MedianMs(rounds, save(Lines));
+    return Report("login reply of customer lines", QString::number(Lines), ours, half, "about 90000 ms");
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -224,6 +244,8 @@ int main(int argc, char** argv)
         ok = PhotosCase(rounds, seams);
     if (ok && (only.isEmpty() || only == QLatin1String("ini")))
         ok = IniCase(rounds);
+    if (ok && (only.isEmpty() || only == QLatin1String("login")))
+        ok = LoginCase(rounds);
     std::printf("load average after: %s\n", qPrintable(LoadAverage()));
     return ok ? 0 : 1;
 }
