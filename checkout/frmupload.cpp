@@ -179,17 +179,25 @@ int frmUpload::RunAttempts()
         ProcessEvents();
         if (Cancelled_)
             return 0;
-        const bool sent = SendFiles();
-        if (Cancelled_)
-            return 0;
-        // A notice that did not arrive is offered again: the lab must learn of the order.
-        if (sent && NotifyOrderStored()) {
-            Animation1->stop();
-            return 1037;
-        }
+        if (SendFiles())
+            return AnnounceOrder();
         if (Cancelled_ || !AskRetry())
             return 0;
     }
+}
+
+// Every file is on the server: the order has reached the lab, and however
+// the notice ends the customer is told so, lest it be sent twice. A notice
+// that did not arrive is offered again, alone: nothing is left to send, and
+// a new connection could only fail in words that read as "not sent".
+int frmUpload::AnnounceOrder()
+{
+    while (!Cancelled_ && !NotifyOrderStored()) {
+        if (Cancelled_ || !AskRetry())
+            break;
+    }
+    Animation1->stop();
+    return 1037;
 }
 
 void frmUpload::StartAttempt()

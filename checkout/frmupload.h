@@ -13,6 +13,9 @@
 // Cancel only raises a flag; the running step notices it at its next
 // event point and the upload ends as if a retry had been declined. Every
 // wait for the lab's servers runs the window's events and ends on Cancel.
+// Once the server has confirmed every file, every end (the notice's Cancel
+// and a declined retry of the notice included) tells the customer that the
+// order has been sent.
 
 #include "ftpsession.h"
 #include "httpclient.h"
@@ -81,6 +84,7 @@ private:
     void Form_Load();
     // The attempts of one upload; gives the final message (0, 1203 or 1037).
     int RunAttempts();
+    int AnnounceOrder();
     void StartAttempt();
     bool AskRetry();
     void EndUpload(int finalMessage);

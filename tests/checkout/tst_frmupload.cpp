@@ -791,7 +791,8 @@ private slots:
 
     // A server that never answers, in each phase outside the transfer: the
     // window's events run while it waits, and Cancel ends the upload without
-    // a message. The limits are long: only the Cancel can end the wait soon.
+    // a message, or with "sent" once every file is on the server. The limits
+    // are long: only the Cancel can end the wait soon.
     void cancelWhileWaiting()
     {
         QFETCH(QString, phase);
@@ -860,7 +861,8 @@ private slots:
         QVERIFY(clickedWhileWaiting);
         QVERIFY(w.Cancelled());
         QVERIFY(!w.isVisible());
-        QVERIFY(seams_->messages.isEmpty());
+        // Only the notice comes after every file is on the server: the order has been sent.
+        QCOMPARE(messageIds(), phase == "notice" ? QList<int>{1037} : QList<int>());
         QVERIFY(uploadLeft().isEmpty());
         QVERIFY(notices(lab).isEmpty());
         QVERIFY(!FtpIsConnected());
@@ -1024,10 +1026,89 @@ private slots:
             QCOMPARE(noticeCalls, 2);
             QCOMPARE(notices(lab), QStringList{"id_mzt=1 id_order=000001 l=en"});
         } else {
-            QCOMPARE(messageIds(), QList<int>{1074});
+            // Every file is on the server: the customer is told the order has been sent.
+            QCOMPARE(messageIds(), (QList<int>{1074, 1037}));
             QCOMPARE(noticeCalls, 1);
             QVERIFY(notices(lab).isEmpty());
         }
+    }
+
+    void orderAtTheLab_data()
+    {
+        QTest::addColumn<QString>("notice");  // the web service's fault with the order notice
+        QTest::addColumn<QString>("action");  // what the customer does while it is awaited
+        QTest::addColumn<QList<MsgResult>>("answers");
+        QTest::addColumn<QList<int>>("messages");
+        QTest::addColumn<int>("requests");    // order notices the web service received
+        QTest::addColumn<int>("recorded");    // of them, those it recorded
+        QTest::newRow("silent, Cancel") << "silent" << "cancel" << QList<MsgResult>() << QList<int>{1037} << 1 << 0;
+        QTest::newRow("silent, Esc") << "silent" << "esc" << QList<MsgResult>() << QList<int>{1037} << 1 << 0;
+        QTest::newRow("dripping, Cancel") << "drip" << "cancel" << QList<MsgResult>() << QList<int>{1037} << 1 << 1;
+        QTest::newRow("fails, declined") << "fail" << "" << QList<MsgResult>{MsgResult::No}
+                                         << QList<int>{1074, 1037} << 1 << 0;
+        QTest::newRow("fails, retried, declined") << "fail" << "" << QList<MsgResult>{MsgResult::Yes, MsgResult::No}
+                                                  << QList<int>{1074, 1074, 1037} << 2 << 0;
+    }
+
+    // Once the server has confirmed every file the order is at the lab:
+    // whatever becomes of the notice, the customer is told so, and a retry
+    // sends the notice alone.
+    void orderAtTheLab()
+    {
+        QFETCH(QString, notice);
+        QFETCH(QString, action);
+        QFETCH(QList<MsgResult>, answers);
+        QFETCH(QList<int>, messages);
+        QFETCH(int, requests);
+        QFETCH(int, recorded);
+        FtpTestServer srv;
+        QDir(srv.root()).mkpath(QStringLiteral("orders"));
+        LocalLab lab(LabArgsFor(srv) + QStringList{QStringLiteral("--notice"), notice});
+        QVERIFY(lab.isRunning());
+        ServiceBaseAddress = lab.baseAddress();
+        addOrder();
+        seams_->answers = answers;
+        frmUpload w(*table_, CustomerData{});
+        const auto noticeRequests = [&] { return int(lab.logLines().filter(QStringLiteral("/send_and_store.php")).size()); };
+        // The customer acts once the notice has reached the web service and
+        // the window's events have run a few times more while it is awaited.
+        int eventsSinceNotice = -1;
+        bool acted = false;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (action.isEmpty() || acted)
+                return;
+            if (eventsSinceNotice < 0) {
+                if (noticeRequests() > 0)
+                    eventsSinceNotice = 0;
+                return;
+            }
+            if (++eventsSinceNotice < 3)
+                return;
+            acted = true;
+            if (action == "esc")
+                QTest::keyClick(&w, Qt::Key_Escape);
+            else
+                QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+        });
+        watch.start();
+
+        w.UploadOrder();
+
+        QCOMPARE(acted, !action.isEmpty());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(messageIds(), messages);
+        QCOMPARE(seams_->messages.last().icon, MsgIcon::Information);
+        verifyOrderOnServer(srv, QStringLiteral("000001"));
+        QCOMPARE(noticeRequests(), requests);
+        QCOMPARE(notices(lab).size(), recorded);
+        // The retry logged in to nobody: no file was left to send.
+        QCOMPARE(countLines(srv.logLines(), QStringLiteral("PASS ******")), 1);
+        QCOMPARE(orderFolders(srv), QStringList{"000001"});
+        QVERIFY(uploadLeft().isEmpty());
+        QVERIFY(!FtpIsConnected());
+        QCOMPARE(table_->LineCount(), 4); // the order stays in the main window
     }
 
     void photoCannotBeCopied()

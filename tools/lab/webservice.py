@@ -246,8 +246,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             order = q.get("id_order", "")
             if not lab.known_lab(q) or not order.isdigit():
                 return self.text("ERROR")
+            if args.notice == "fail":
+                return self.reply(500, b"error")
+            if args.notice == "silent":
+                lab.log("GET %s -> silent" % self.shown)
+                time.sleep(120)
+                return None
             with lab.log_lock, open(os.path.join(args.data, "notices.txt"), "a", encoding="utf-8") as f:
                 f.write("id_mzt=%s id_order=%s l=%s\n" % (q.get("id_mzt"), order, q.get("l", "")))
+            if args.notice == "drip":
+                return self.damaged("drip", q)
             return self.text("OK")
         if path == "redirect":
             # Test aid: sends the client on to the address in "to".
@@ -336,6 +344,9 @@ def main():
     p.add_argument("--redirect-settings", metavar="URL", help="give_mzt.php replies 302 to URL")
     p.add_argument("--settings-file", help="give_mzt.php replies with this file's bytes")
     p.add_argument("--status", type=int, default=0, help="give_mzt.php replies with this status")
+    p.add_argument("--notice", choices=["silent", "drip", "fail"],
+                   help="send_and_store.php never answers, records the notice and drips its reply, "
+                        "or fails (500) without recording it")
     p.add_argument("--no-pictures", action="store_true", help="create no pictures (404)")
     args = p.parse_args()
     if not args.lab_ids:
