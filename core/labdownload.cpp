@@ -81,14 +81,24 @@ void frmOsvezi::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-bool frmOsvezi::DownloadIni()
+void frmOsvezi::StartWaiting()
 {
     cancelled_ = false;
     show();
     if (Animation1->open(AppPath + QStringLiteral("download.avi")))
         Animation1->play();
     QCoreApplication::processEvents();
+}
 
+void frmOsvezi::EndWaiting()
+{
+    Animation1->stop();
+    QCoreApplication::processEvents();
+    close();
+}
+
+HttpReply frmOsvezi::Request(const QString& path)
+{
     HttpOptions opts;
     // The window stays live; Esc or closing it ends the request as a failed one.
     opts.wait = [self = QPointer<frmOsvezi>(this)] {
@@ -99,10 +109,19 @@ bool frmOsvezi::DownloadIni()
     };
     const QPointer<frmOsvezi> self(this);
     waiting_ = true;
-    const HttpReply reply = HttpGet(ServiceBaseAddress + QStringLiteral("give_mzt.php?id_mzt=") + labIdText(), opts);
+    HttpReply reply = HttpGet(ServiceBaseAddress + path, opts);
+    if (self)
+        waiting_ = false;
+    return reply;
+}
+
+bool frmOsvezi::DownloadIni()
+{
+    StartWaiting();
+    const QPointer<frmOsvezi> self(this);
+    const HttpReply reply = Request(QStringLiteral("give_mzt.php?id_mzt=") + labIdText());
     if (!self)
         return false;
-    waiting_ = false;
 
     bool result = false;
     // An error page, a cut-off reply or noise must not replace the last good file.
@@ -114,24 +133,27 @@ bool frmOsvezi::DownloadIni()
         QCoreApplication::processEvents();
     }
 
-    Animation1->stop();
-    QCoreApplication::processEvents();
-    close();
+    EndWaiting();
     return result;
 }
 
-void DownloadSplashPictures()
+void frmOsvezi::DownloadPictures()
 {
-    // No window of its own: the others are repainted, and input waits until the pictures are in.
-    HttpOptions opts;
-    opts.wait = [] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return true;
-    };
-    const HttpReply splash = HttpGet(ServiceBaseAddress + QStringLiteral("splash/splash_") + labIdText() + ".jpg", opts);
+    StartWaiting();
+    const QPointer<frmOsvezi> self(this);
+    const HttpReply splash = Request(QStringLiteral("splash/splash_") + labIdText() + ".jpg");
+    if (!self)
+        return;
     writeFile(AppPath + QStringLiteral("splash.jpg"), usablePicture(splash));
-    const HttpReply header = HttpGet(ServiceBaseAddress + QStringLiteral("splash/header_") + labIdText() + ".bmp", opts);
+    // Given up: the banner is not asked for and counts as failed too.
+    HttpReply header;
+    if (!cancelled_) {
+        header = Request(QStringLiteral("splash/header_") + labIdText() + ".bmp");
+        if (!self)
+            return;
+    }
     writeFile(AppPath + QStringLiteral("header.bmp"), usablePicture(header));
+    EndWaiting();
 }
 
 void RefreshLabSettings(bool /*force*/)
@@ -140,15 +162,15 @@ void RefreshLabSettings(bool /*force*/)
     {
         frmOsvezi win;
         ok = win.DownloadIni();
+        if (ok) {
+            LabIniRefreshed = true;
+            WriteIniValue(QStringLiteral("General"), QStringLiteral("RefreshDate"),
+                          RefreshDateText(seams().now().date()), ConfigIniPath);
+            win.DownloadPictures();
+            QCoreApplication::processEvents();
+        }
     }
-    if (ok) {
-        LabIniRefreshed = true;
-        WriteIniValue(QStringLiteral("General"), QStringLiteral("RefreshDate"), RefreshDateText(seams().now().date()),
-                      ConfigIniPath);
-        DownloadSplashPictures();
-        QCoreApplication::processEvents();
-    } else {
+    if (!ok)
         ShowResMessage(1013, MsgIcon::Information);
-    }
     LoadLabSettings();
 }

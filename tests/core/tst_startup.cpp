@@ -37,6 +37,21 @@ public:
     }
 };
 
+// As RecordingTransport, but the lab's pictures are asked of another server.
+class PicturesElsewhere : public HttpTransport {
+public:
+    QString labBase, pictureBase;
+    QList<HttpReply> replies;
+    HttpReply get(const QString& url, const HttpOptions& opts) override
+    {
+        QString to = url;
+        if (to.startsWith(labBase + "splash/"))
+            to.replace(0, labBase.size(), pictureBase);
+        replies.append(CurlHttpTransport().get(to, opts));
+        return replies.last();
+    }
+};
+
 const QByteArray kOldSettings = "[PriceList]\r\nCurrency=OLD\r\nFormatCount=1\r\n[Format_1]\r\nLabel=9x13\r\nPrice=0,5\r\n";
 } // namespace
 
@@ -50,6 +65,8 @@ private slots:
     void refreshFails();
     void refreshGivenUp_data();
     void refreshGivenUp();
+    void picturesGivenUp_data();
+    void picturesGivenUp();
     void refreshOnFullDiskKeepsFiles();
     void missingPicturesLeaveEmptyFiles();
     void oversizedPicturesLeaveEmptyFiles_data();
@@ -253,6 +270,70 @@ void TstStartUp::refreshGivenUp()
     QCOMPARE(ui.messages[0].text, ResText(1013).replace("&nl", "\r", Qt::CaseInsensitive));
     QVERIFY(!LabIniRefreshed);
     QCOMPARE(ReadFileOrMissing(app.file("Lumora.ini")), kOldSettings);
+}
+
+void TstStartUp::picturesGivenUp_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << "esc";
+    QTest::newRow("window closed") << "close";
+}
+
+// The lab's pictures are awaited like the settings: the download window is
+// on show, and Esc or closing it gives the rest up at once. The start goes on
+// as after failed picture requests.
+void TstStartUp::picturesGivenUp()
+{
+    QFETCH(QString, how);
+    SilentServer silent;
+    LocalLab lab;
+    QVERIFY(silent.port() > 0);
+    QVERIFY(lab.isRunning());
+    TempAppDir app(true);
+    Res.setDllName(app.file("Language.dll"));
+    app.write("Lumora.ini", kOldSettings);
+    TestSeams ui;
+    PicturesElsewhere transport;
+    transport.labBase = lab.baseAddress();
+    transport.pictureBase = QStringLiteral("http://127.0.0.1:%1/").arg(silent.port());
+    SetHttpTransport(&transport);
+    const auto restore = qScopeGuard([] { SetHttpTransport(nullptr); });
+    ServiceBaseAddress = lab.baseAddress();
+    LabId = 1;
+    bool acted = false;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&] {
+        if (acted || silent.connectionsSeen(0) == 0)
+            return;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* w = qobject_cast<frmOsvezi*>(top);
+            if (!w || !w->isVisible())
+                continue;
+            QVERIFY(w->isModal());
+            acted = true;
+            if (how == "esc")
+                QTest::keyClick(w, Qt::Key_Escape);
+            else
+                w->close();
+        }
+    });
+    watch.start();
+
+    RefreshLabSettings(false);
+
+    QVERIFY(acted);
+    // The settings, then the splash picture given up; the banner is not asked for.
+    QCOMPARE(transport.replies.size(), 2);
+    QVERIFY(transport.replies[0].ok);
+    QVERIFY(transport.replies[1].cancelled);
+    QVERIFY(ui.messages.isEmpty());
+    QVERIFY(LabIniRefreshed);
+    QCOMPARE(ReadFileOrMissing(app.file("Lumora.ini")), transport.replies[0].body + "\r\n");
+    QCOMPARE(ReadFileOrMissing(app.file("splash.jpg")), QByteArray());
+    QCOMPARE(ReadFileOrMissing(app.file("header.bmp")), QByteArray());
+    QVERIFY(!Formats.isEmpty());
+    QVERIFY(Currency != QStringLiteral("OLD"));
 }
 
 void TstStartUp::refreshOnFullDiskKeepsFiles()
