@@ -27,6 +27,8 @@ struct LayerState {
     QString proxyName;
     quint16 proxyPort = 21;
     FtpTimeouts timeouts;
+    qsizetype listingEntries = FtpSession::MaxListingEntries;
+    qint64 listingBytes = FtpSession::MaxListingBytes;
     FtpSession::WaitHook waitHook;
     int32_t lastError = 0;
     QByteArray lastResponse;
@@ -206,8 +208,18 @@ bool ListTyped(QStringList& list, FtpEntry::Type want)
         auto& s = S();
         s.lastResponse.clear();
         s.lastError = ErrNotEnoughMemory;
-        LogInternetError(s.lastError, QString::fromLatin1(context),
-                         QStringLiteral("The listing holds more than %1 entries.").arg(f.listingLimit()));
+        QString why;
+        switch (f.listingRefusal()) {
+        case FtpSession::ListingRefusal::LineLength:
+            why = QStringLiteral("A line of the listing is longer than %1 bytes.").arg(FtpSession::MaxListingLineBytes);
+            break;
+        case FtpSession::ListingRefusal::Bytes:
+            why = QStringLiteral("The listing is larger than %1 bytes.").arg(f.listingByteLimit());
+            break;
+        default:
+            why = QStringLiteral("The listing holds more than %1 entries.").arg(f.listingLimit());
+        }
+        LogInternetError(s.lastError, QString::fromLatin1(context), why);
         return false;
     }
     if (!ok)
@@ -235,6 +247,8 @@ bool OpenInternetSession()
     s.proxyPort = quint16(ProxyFTPPort) ? quint16(ProxyFTPPort) : quint16(21);
     s.session = std::make_unique<FtpSession>();
     s.session->setTimeouts(s.timeouts);
+    s.session->setListingLimit(s.listingEntries);
+    s.session->setListingByteLimit(s.listingBytes);
     s.session->setWaitHook(s.waitHook);
     s.lastResponse.clear();
     if (s.useProxy && s.proxyName.isEmpty()) {
@@ -381,6 +395,12 @@ void SetFtpTimeouts(const FtpTimeouts& t)
         S().session->setTimeouts(t);
 }
 
+void SetFtpListingLimits(qsizetype entries, qint64 bytes)
+{
+    S().listingEntries = entries;
+    S().listingBytes = bytes;
+}
+
 void SetFtpWaitHook(const FtpSession::WaitHook& hook)
 {
     S().waitHook = hook;
@@ -397,6 +417,8 @@ void ResetFtpLayer()
     s.proxyName.clear();
     s.proxyPort = 21;
     s.timeouts = FtpTimeouts();
+    s.listingEntries = FtpSession::MaxListingEntries;
+    s.listingBytes = FtpSession::MaxListingBytes;
     s.waitHook = nullptr;
     s.lastError = 0;
     s.lastResponse.clear();

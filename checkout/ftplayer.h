@@ -82,6 +82,9 @@ QByteArray FtpLastResponse();
 
 // Timeouts for every session opened afterwards (tests shorten them).
 void SetFtpTimeouts(const FtpTimeouts& t);
+// The listing bounds (FtpSession::setListingLimit, setListingByteLimit) of
+// every session opened afterwards (tests lower them).
+void SetFtpListingLimits(qsizetype entries, qint64 bytes);
 // The wait hook of the open session and of every one opened afterwards:
 // runs while a connection, folder step or listing waits for the server
 // (see FtpSession::setWaitHook); empty for none.

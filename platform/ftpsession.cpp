@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -24,24 +25,22 @@ void EnsureCurl()
     (void)once;
 }
 
-// A listing line far longer than any name a file system takes is no line of
-// a real listing.
-constexpr qsizetype MaxListingLineBytes = 64 << 10;
-
 // A LIST reply read line by line as it arrives: only the entries are kept,
 // so a folder of a million orders costs its names, not its reply.
 struct ListingReader {
+    using Refusal = FtpSession::ListingRefusal;
     QList<FtpEntry>* entries = nullptr;
     qsizetype limit = 0;  // most lines taken (FtpSession::setListingLimit)
+    qint64 byteLimit = 0; // most bytes taken (FtpSession::setListingByteLimit)
     QByteArray partial;   // the start of a line not yet ended
     qsizetype lines = 0;
     qint64 bytes = 0;
-    bool tooLong = false;
+    Refusal refusal = Refusal::None;
 
     bool line(const char* data, qsizetype size)
     {
         if (lines >= limit) {
-            tooLong = true;
+            refusal = Refusal::Entries;
             return false;
         }
         ++lines;
@@ -53,16 +52,32 @@ struct ListingReader {
 
     bool take(const char* data, qsizetype size)
     {
+        // The lines up to the byte bound are read; what lies beyond it refuses the listing.
+        const bool over = size > byteLimit - bytes;
+        if (over)
+            size = qsizetype(std::max<qint64>(0, byteLimit - bytes));
         bytes += size;
+        if (!split(data, size))
+            return false;
+        if (over) {
+            refusal = Refusal::Bytes;
+            return false;
+        }
+        return true;
+    }
+
+    bool split(const char* data, qsizetype size)
+    {
         const char* end = data + size;
         while (data < end) {
             const char* nl = static_cast<const char*>(std::memchr(data, '\n', size_t(end - data)));
+            // A line is measured whether or not its end came in the same piece.
+            if (partial.size() + ((nl ? nl : end) - data) > FtpSession::MaxListingLineBytes) {
+                refusal = Refusal::LineLength;
+                return false;
+            }
             if (!nl) {
                 partial.append(data, end - data);
-                if (partial.size() > MaxListingLineBytes) {
-                    tooLong = true;
-                    return false;
-                }
                 return true;
             }
             if (partial.isEmpty()) {
@@ -695,16 +710,17 @@ bool FtpSession::list(QList<FtpEntry>* entries)
         return false;
     }
     applyCommon();
-    listingTooLong_ = false;
+    listingRefusal_ = ListingRefusal::None;
     ListingReader reader;
     reader.entries = &found;
     reader.limit = listingLimit_;
+    reader.byteLimit = listingByteLimit_;
     const QByteArray url = folderUrl();
     curl_easy_setopt(curl_, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &FtpCallbacks::collect);
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reader);
     bool ok = perform();
-    listingTooLong_ = reader.tooLong;
+    listingRefusal_ = reader.refusal;
     // 450 is the old servers' "no files".
     if (!ok && replyCode_ == 450 && reader.bytes == 0)
         ok = true;

@@ -99,13 +99,21 @@ public:
     // server has confirmed the new name.
     bool rename(const QString& from, const QString& to);
 
-    // The most entries a listing may hold. Real order folders stay far
-    // below it; a server that sends more is broken or hostile, and the
-    // listing fails with listingTooLong() (the entries up to it are kept).
+    // The most entries and bytes a listing may hold, and its longest line.
+    // Real order folders stay far below them (a million orders are about
+    // 50 MB); a server that sends more is broken or hostile, and the listing
+    // fails with listingTooLong() (the entries up to it are kept).
     static constexpr qsizetype MaxListingEntries = 5'000'000;
+    static constexpr qint64 MaxListingBytes = qint64(256) << 20;
+    static constexpr qsizetype MaxListingLineBytes = 64 << 10;
     void setListingLimit(qsizetype entries) { listingLimit_ = entries; }
     qsizetype listingLimit() const { return listingLimit_; }
-    bool listingTooLong() const { return listingTooLong_; }
+    void setListingByteLimit(qint64 bytes) { listingByteLimit_ = bytes; }
+    qint64 listingByteLimit() const { return listingByteLimit_; }
+    // Why the last listing was refused.
+    enum class ListingRefusal { None, Entries, Bytes, LineLength };
+    ListingRefusal listingRefusal() const { return listingRefusal_; }
+    bool listingTooLong() const { return listingRefusal_ != ListingRefusal::None; }
 
     // Safe to call from a hook: the running transfer stops at its next block.
     void cancel() { cancelled_ = true; }
@@ -161,7 +169,8 @@ private:
     QByteArray pendingReply_; // lines of a multi-line reply not yet finished
     qint64 handed_ = 0;
     qsizetype listingLimit_ = MaxListingEntries;
-    bool listingTooLong_ = false;
+    qint64 listingByteLimit_ = MaxListingBytes;
+    ListingRefusal listingRefusal_ = ListingRefusal::None;
     bool timedOut_ = false;
     // Sockets libcurl has open, oldest first: the control connection, then
     // an upload's data connection.

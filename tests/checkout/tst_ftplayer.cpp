@@ -139,6 +139,39 @@ private slots:
         QVERIFY2(inetLines()[0].contains(": InternetFindNextFile error code: "), inetLines()[0].constData());
     }
 
+    // A listing refused by a bound is logged with its real cause.
+    void listingRefusalNamesItsCause_data()
+    {
+        QTest::addColumn<QStringList>("serverArgs");
+        QTest::addColumn<qsizetype>("entryLimit");
+        QTest::addColumn<qint64>("byteLimit");
+        QTest::addColumn<QString>("logged");
+        const qsizetype entries = FtpSession::MaxListingEntries;
+        const qint64 bytes = FtpSession::MaxListingBytes;
+        QTest::newRow("a line too long") << QStringList{"--listing", "2", "--listing-name-bytes", "100000"} << entries
+                                         << bytes << "Message: A line of the listing is longer than 65536 bytes.";
+        QTest::newRow("too many bytes") << QStringList{"--listing", "5000"} << entries << qint64(100000)
+                                        << "Message: The listing is larger than 100000 bytes.";
+        QTest::newRow("too many entries") << QStringList{"--listing", "endless"} << qsizetype(3000) << bytes
+                                          << "Message: The listing holds more than 3000 entries.";
+    }
+
+    void listingRefusalNamesItsCause()
+    {
+        QFETCH(QStringList, serverArgs);
+        QFETCH(qsizetype, entryLimit);
+        QFETCH(qint64, byteLimit);
+        QFETCH(QString, logged);
+        FtpTestServer srv(serverArgs);
+        SetFtpListingLimits(entryLimit, byteLimit);
+        QVERIFY(connectTo(srv));
+        QStringList folders;
+        QVERIFY(!ListRemoteFolders(folders));
+        QCOMPARE(inetLines().size(), 1);
+        QVERIFY2(inetLines()[0].trimmed().endsWith(logged.toLatin1()), inetLines()[0].constData());
+        QCOMPARE(FtpLastError(), int32_t(ErrNotEnoughMemory));
+    }
+
     void proxyLogin()
     {
         // The proxy takes "user@server" and forwards; the lab server stands in for it.

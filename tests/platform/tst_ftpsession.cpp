@@ -286,6 +286,62 @@ private slots:
         QVERIFY(!s.listingTooLong());
     }
 
+    // A listing is refused for a line longer than any real one, for more
+    // bytes or for more entries than the bounds, each named as the cause;
+    // the entries before it are kept and the session goes on. Long names
+    // well inside the bounds list whole.
+    void listingBounds_data()
+    {
+        QTest::addColumn<QStringList>("serverArgs");
+        QTest::addColumn<qsizetype>("entryLimit");
+        QTest::addColumn<qint64>("byteLimit");
+        QTest::addColumn<int>("refusal"); // FtpSession::ListingRefusal
+        QTest::addColumn<int>("entries");
+        const qsizetype entries = FtpSession::MaxListingEntries;
+        const qint64 bytes = FtpSession::MaxListingBytes;
+        QTest::newRow("a line too long") << QStringList{"--listing", "3", "--listing-name-bytes", "65500"} << entries
+                                         << bytes << int(FtpSession::ListingRefusal::LineLength) << 0;
+        QTest::newRow("the longest line") << QStringList{"--listing", "3", "--listing-name-bytes", "65497"} << entries
+                                          << bytes << int(FtpSession::ListingRefusal::None) << 3;
+        // The server's lines reach the reader as 46 bytes (LF ends them in
+        // an ASCII listing): 2173 whole ones fit in 100000.
+        QTest::newRow("more bytes than the bound") << QStringList{"--listing", "20000"} << entries << qint64(100000)
+                                                   << int(FtpSession::ListingRefusal::Bytes) << 2173;
+        QTest::newRow("never ending, by bytes") << QStringList{"--listing", "endless"} << entries << qint64(500000)
+                                                << int(FtpSession::ListingRefusal::Bytes) << 10869;
+        QTest::newRow("never ending, by entries") << QStringList{"--listing", "endless"} << qsizetype(20000) << bytes
+                                                  << int(FtpSession::ListingRefusal::Entries) << 20000;
+        QTest::newRow("long names inside the bounds")
+            << QStringList{"--listing", "100", "--listing-name-bytes", "60000"} << entries << bytes
+            << int(FtpSession::ListingRefusal::None) << 100;
+        QTest::newRow("exactly the bound in bytes") << QStringList{"--listing", "1000"} << entries << qint64(46000)
+                                                    << int(FtpSession::ListingRefusal::None) << 1000;
+    }
+
+    void listingBounds()
+    {
+        QFETCH(QStringList, serverArgs);
+        QFETCH(qsizetype, entryLimit);
+        QFETCH(qint64, byteLimit);
+        QFETCH(int, refusal);
+        QFETCH(int, entries);
+        FtpTestServer srv(serverArgs);
+        FtpSession s;
+        QVERIFY(login(s, srv));
+        s.setListingLimit(entryLimit);
+        s.setListingByteLimit(byteLimit);
+        QList<FtpEntry> found;
+        QCOMPARE(s.list(&found), refusal == int(FtpSession::ListingRefusal::None));
+        QCOMPARE(int(s.listingRefusal()), refusal);
+        QCOMPARE(s.listingTooLong(), refusal != int(FtpSession::ListingRefusal::None));
+        QCOMPARE(found.size(), entries);
+        const qsizetype width = serverArgs.indexOf("--listing-name-bytes");
+        if (!found.isEmpty())
+            QCOMPARE(found.last().name.size(), width < 0 ? 6 : serverArgs[width + 1].toInt());
+        QVERIFY(s.makeDir(QStringLiteral("after")));
+        QVERIFY(QFileInfo(srv.root() + "after").isDir());
+    }
+
     // A server that never ends its listing is stopped by the number of
     // entries, and says so; the session goes on.
     void endlessListing()

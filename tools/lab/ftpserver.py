@@ -67,6 +67,8 @@ def parse_args(argv):
                    help="every LIST answers N made-up folders 000001... (or never ends)")
     p.add_argument("--listing-fails-after", type=int, metavar="LINES",
                    help="with --listing: the listing breaks off after LINES lines (426)")
+    p.add_argument("--listing-name-bytes", type=int, default=6, metavar="N",
+                   help="with --listing: each made-up name is N bytes long (its number padded with zeros)")
     p.add_argument("--no-overwrite", action="store_true",
                    help="a STOR onto an existing file is refused (550); DELE still works")
     p.add_argument("--refuse-rename", choices=["rnfr", "rnto"],
@@ -254,15 +256,17 @@ def make_classes(args):
             endless = args.listing == "endless"
             count = 0 if endless else int(args.listing)
             fails_after = args.listing_fails_after
+            width = args.listing_name_bytes
+            # About 47 kB at a time: the listing moves at the line's speed.
+            step = max(1, 47000 // (41 + width))
 
             def chunks():
-                # A thousand lines at a time: the listing moves at the line's speed.
                 n = 0
                 while endless or n < count:
-                    end = n + 1000 if endless else min(count, n + 1000)
+                    end = n + step if endless else min(count, n + step)
                     if fails_after is not None:
                         end = min(end, fails_after)
-                    yield b"".join(b"drwxr-xr-x 2 lab lab 4096 Dec 16 15:36 %06d\r\n" % (i + 1)
+                    yield b"".join(b"drwxr-xr-x 2 lab lab 4096 Dec 16 15:36 %0*d\r\n" % (width, i + 1)
                                    for i in range(n, end))
                     n = end
                     if fails_after is not None and n >= fails_after:
