@@ -10,15 +10,20 @@
 //            for a reply of one-letter keys, the most lines it can hold apart
 //   login    a checkout login's reply of 32,767 customer lines, the most it
 //            reads (SaveCustomerRecord into config.ini; 16,383 lines)
+//   listing  an FTP listing of 60,000-byte names that never ends, refused at
+//            the listing's byte bound, time and peak memory (FtpSession::list
+//            from the local lab's FTP server; yardstick: a million orders)
 // Each case takes the median of its rounds and ends with a line
 //   <case> ms at <size>: N (goal ...)
 // A case whose result is wrong or whose yardstick took no measurable time
 // ends the benchmark with a note and exit code 1.
-// Run by hand:  large_inputs [--rounds N] [--case order|photos|ini|login]
+// Run by hand:  large_inputs [--rounds N] [--case order|photos|ini|login|listing]
 // (default 3 rounds, every case; works in the system's temporary folder)
 
 #include "frmprijava.h"
 #include "frmselvan.h"
+#include "ftpsession.h"
+#include "ftptestserver.h"
 #include "globals.h"
 #include "imagecontrol.h"
 #include "labsettings.h"
@@ -211,6 +216,39 @@ bool LoginCase(int rounds)
     const double ours = MedianMs(rounds, save(Lines));
     return Report("login reply of customer lines", QString::number(Lines), ours, half, "about 90000 ms");
 }
+bool ListingCase(int rounds)
+{
+    auto list = [](const QStringList& serverArgs, bool refused, qint64* peakKb) {
+        return [serverArgs, refused, peakKb] {
+            FtpTestServer srv(serverArgs);
+            FtpSession s;
+            if (!srv.isRunning() || !s.connect(srv.host(), 21, srv.user(), srv.password()))
+                return false;
+            QList<FtpEntry> entries;
+            ResetPeak();
+            const qint64 before = PeakKb();
+            const bool listed = s.list(&entries);
+            if (peakKb)
+                *peakKb = PeakKb() - before;
+            return refused ? !listed && s.listingRefusal() == FtpSession::ListingRefusal::Bytes
+                           : listed && entries.size() == 1000000;
+        };
+    };
+    qint64 peak = 0;
+    const double ours = MedianMs(rounds, list({"--listing", "endless", "--listing-name-bytes", "60000"}, true, &peak));
+    const double million = MedianMs(rounds, list({"--listing", "1000000"}, false, nullptr));
+    if (ours < 0 || million < 0)
+        return Fail("listing of long names went wrong");
+    if (!bench::Measured(million / 1e3, "a million orders"))
+        return false;
+    const qint64 bound = FtpSession::MaxListingBytes;
+    std::printf("listing of long names peak kB at %lld bytes: %lld (goal: under 3 x the bound's %lld kB)\n", bound,
+                peak, bound >> 10);
+    std::printf("listing of long names ms at %lld bytes: %.0f (goal: refused within 10 x a million orders' %.0f ms: "
+                "%.2f x; was bounded only by 5,000,000 entries)\n",
+                bound, ours, million, ours / million);
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -246,6 +284,8 @@ int main(int argc, char** argv)
         ok = IniCase(rounds);
     if (ok && (only.isEmpty() || only == QLatin1String("login")))
         ok = LoginCase(rounds);
+    if (ok && (only.isEmpty() || only == QLatin1String("listing")))
+        ok = ListingCase(rounds);
     std::printf("load average after: %s\n", qPrintable(LoadAverage()));
     return ok ? 0 : 1;
 }
