@@ -8,6 +8,7 @@
 #include "marquee.h"
 #include "numbers.h"
 #include "ordertable.h"
+#include "orderwork.h"
 #include "seams.h"
 #include "selvanskin.h"
 
@@ -205,6 +206,10 @@ void frmCenik::RunCommand(const QString& word)
     if (word == QLatin1String("Zapri")) {
         close();
     } else if (word == QLatin1String("Osvezi")) {
+        // The formats must not change under a command that is changing the
+        // order (a batch holds an index into them): the click is ignored.
+        if (OrderWork::Running())
+            return;
         // The banner keeps its text; the main window follows the reload itself.
         RefreshLabSettings(true);
         QCoreApplication::processEvents();

@@ -10,6 +10,7 @@
 #include "formatpanel.h"
 #include "ordergrid.h"
 #include "ordertable.h"
+#include "orderwork.h"
 #include "phototiles.h"
 #include "selvancommands.h"
 
@@ -227,8 +228,10 @@ private:
 public:
     // Path of the current order file; empty when the order was never saved or opened.
     QString OrderFile() const { return OrderFile_; }
-    // True while an order is being saved or opened: order commands are ignored then.
-    bool OrderBusy() const { return orderBusy_; }
+    // True while a command changes the order across window events (an order
+    // batch, a re-pricing, a save or an opening): the window's input and
+    // commands are ignored then.
+    bool OrderBusy() const { return OrderWork::Running(); }
     // Save: asks for a file the first time (and again after an opening that
     // left lines out), then writes OrderFile; message 1061 on failure. True
     // when the order was written.
@@ -277,7 +280,6 @@ private:
     bool askOrderFile_ = false;
     // While an order opens: photos that could not be read, gathered for one message.
     TextsOnce* unreadablePhotos_ = nullptr;
-    bool orderBusy_ = false;
     bool saveFailureShown_ = false; // the last SaveOrder told the customer why it failed
     QProgressBar* prgOrder_ = nullptr;
     int orderProgressDelay_ = 500;

@@ -52,7 +52,9 @@ bool IsInWindow(QObject* o, const QWidget* window)
 // Application-wide filter that gives the window the key preview it needs
 // (every key of every control of the window, seen first and not consumed),
 // takes drops and clicks on the bare browser, and ignores input to the
-// window while photos are being added.
+// window while photos are being added or a command changes the order. It
+// stays installed: filters added or removed while one runs make Qt hand the
+// same event to another filter twice.
 class BrowserInput : public QObject {
 public:
     BrowserInput(frmSelvan* window, QWidget* browser, QWidget* holder)
@@ -65,7 +67,8 @@ protected:
     {
         if (!IsInWindow(watched, window_))
             return false;
-        if (window_->AddingPhotos() && (IsUserInputEvent(event->type()) || event->type() == QEvent::Close)) {
+        if ((window_->AddingPhotos() || window_->OrderBusy())
+            && (IsUserInputEvent(event->type()) || event->type() == QEvent::Close)) {
             event->ignore();
             return true;
         }

@@ -179,7 +179,9 @@ void frmSelvan::SetUpCommands()
     }));
     // A press anywhere else in the window closes an open menu.
     appFilters_.append(new EventHook(this, [this](QObject* watched, QEvent* e) {
-        if (e->type() != QEvent::MouseButtonPress || !picMenu_->isVisible() || !watched->isWidgetType())
+        // A press held back by the browser's filter (an order command runs) closes nothing.
+        if (e->type() != QEvent::MouseButtonPress || !picMenu_->isVisible() || !watched->isWidgetType()
+            || OrderBusy())
             return false;
         // A press the panel ignores comes here again for each parent: judge it by where it is.
         const QPoint global = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
@@ -249,7 +251,8 @@ void frmSelvan::RunButtonCommand(const QString& word) { RunCommand(CommandOfWord
 
 void frmSelvan::RunCommand(SelvanCommand command)
 {
-    if (command == SelvanCommand::None)
+    // Nothing runs nested inside a command that changes the order.
+    if (command == SelvanCommand::None || OrderBusy())
         return;
     commitPendingEdit();
     switch (command) {

@@ -7,7 +7,6 @@
 #include "formats.h"
 #include "globals.h"
 #include "helpers.h"
-#include "inputevents.h"
 #include "loadres.h"
 #include "messages.h"
 #include "numbers.h"
@@ -37,39 +36,19 @@ QString OrderFileFilter() { return ResText(1062) + QStringLiteral(" (*.svo)"); }
 
 QString TempFolder() { return AppPath + QStringLiteral("temp/"); }
 
-// Swallows the customer's input to one window while an order is saved or
-// opened, so that the pending events run then cannot change the order.
-// Message boxes shown meanwhile are windows of their own and stay usable.
-class OrderBusyScope : public QObject {
+// An order being saved or opened: the window's input is held back meanwhile
+// (frmSelvan's input filter), so that the pending events run then cannot
+// change the order. Message boxes shown meanwhile are windows of their own
+// and stay usable.
+class OrderBusyScope {
 public:
-    OrderBusyScope(bool& flag, QWidget* window) : flag_(flag), window_(window)
-    {
-        flag_ = true;
-        QCoreApplication::instance()->installEventFilter(this);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~OrderBusyScope() override
-    {
-        QApplication::restoreOverrideCursor();
-        QCoreApplication::instance()->removeEventFilter(this);
-        flag_ = false;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (IsUserInputEvent(event->type()) || event->type() == QEvent::Close) {
-            if (auto* w = qobject_cast<QWidget*>(watched); w && w->window() == window_) {
-                event->ignore();
-                return true;
-            }
-        }
-        return false;
-    }
+    OrderBusyScope() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~OrderBusyScope() { QApplication::restoreOverrideCursor(); }
+    OrderBusyScope(const OrderBusyScope&) = delete;
+    OrderBusyScope& operator=(const OrderBusyScope&) = delete;
 
 private:
-    bool& flag_;
-    QWidget* window_;
+    OrderWork work_;
 };
 
 // The progress bar of a save or an open: it appears once the work has taken
@@ -143,7 +122,7 @@ QString frmSelvan::AskOrderFileName(const QString& suggested)
 
 bool frmSelvan::SaveOrderCommand()
 {
-    if (orderBusy_)
+    if (OrderBusy())
         return false;
     // Said before the file dialog: a photo gone from disk cannot be packed.
     for (int row : table_->FirstLines()) {
@@ -176,7 +155,7 @@ bool frmSelvan::SaveOrderCommand()
 
 bool frmSelvan::SaveOrderAs()
 {
-    if (orderBusy_)
+    if (OrderBusy())
         return false;
     const QString chosen = AskOrderFileName();
     return !chosen.isEmpty() && SaveOrderAs(chosen);
@@ -184,7 +163,7 @@ bool frmSelvan::SaveOrderAs()
 
 bool frmSelvan::SaveOrderAs(const QString& path)
 {
-    if (orderBusy_ || path.isEmpty())
+    if (OrderBusy() || path.isEmpty())
         return false;
     OrderFile_ = path;
     askOrderFile_ = false;
@@ -194,9 +173,9 @@ bool frmSelvan::SaveOrderAs(const QString& path)
 
 bool frmSelvan::SaveOrder(const QString& myFileName)
 {
-    if (orderBusy_)
+    if (OrderBusy())
         return false;
-    OrderBusyScope busy(orderBusy_, this);
+    OrderBusyScope busy;
     saveFailureShown_ = false;
 
     // Every distinct photo once, in the order of its first line, then the order text.
@@ -242,7 +221,7 @@ bool frmSelvan::AskSaveChanges()
 
 bool frmSelvan::NewOrder()
 {
-    if (orderBusy_ || !AskSaveChanges())
+    if (OrderBusy() || !AskSaveChanges())
         return false;
     table_->InitOrderGrid();
     // The next line lands in row 1: show it, wherever the grid was left.
@@ -268,7 +247,7 @@ bool frmSelvan::NewOrder()
 
 bool frmSelvan::OpenOrder()
 {
-    if (orderBusy_ || !AskSaveChanges())
+    if (OrderBusy() || !AskSaveChanges())
         return false;
     const QString chosen = seams().openFile(ResText(1042), QString(), OrderFileFilter());
     if (chosen.isEmpty())
@@ -290,9 +269,9 @@ void frmSelvan::RemovePhotoTiles()
 
 bool frmSelvan::OpenOrderFile(const QString& path)
 {
-    if (orderBusy_ || path.isEmpty())
+    if (OrderBusy() || path.isEmpty())
         return false;
-    OrderBusyScope busy(orderBusy_, this);
+    OrderBusyScope busy;
 
     const QString temp = TempFolder();
     if (!QFileInfo(temp).isDir()) {

@@ -280,6 +280,8 @@ bool OrderTable::naroci(const QString& ImeSlike, int indeks, int Kolicina, const
 {
     if (indeks < 0 || indeks >= Formats.size())
         return PhotoHasLine(ImeSlike);
+    // The question and the event point let window events run.
+    OrderWork work;
     host().SetThumbHolderEnabled(false);
     const FormatInfo format = Formats[indeks];
     if (!OrderLineExists(ImeSlike, format.Label)) {
@@ -477,6 +479,8 @@ bool OrderTable::PhotoHasLine(const QString& path) const { return index().contai
 
 bool OrderTable::UpdateOrderPrices()
 {
+    // Each message lets window events run.
+    OrderWork work;
     bool changed = false;
     int row = 1;
     while (row < zapStev_) {

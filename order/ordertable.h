@@ -9,6 +9,8 @@
 // the upload set read and write it directly. What the table asks of the main
 // window goes through OrderHost.
 
+#include "orderwork.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -204,8 +206,8 @@ private:
 // Each line is checked, asked about and followed by its event point as with
 // OrderTable::Naroci, but the grid hears of the new lines, the total is
 // recomputed and the markers are shown once, when the batch ends; a photo's
-// header is read once however many lines name it. What other code does to
-// the table meanwhile (an event handled at an event point) takes effect at once.
+// header is read once however many lines name it. The batch is OrderWork
+// from start to end: the windows hold their commands back until it is done.
 class OrderBatch {
 public:
     explicit OrderBatch(OrderTable& table) : table_(table) {}
@@ -221,6 +223,7 @@ public:
     std::optional<QSize> PixelSize(const QString& path) { return OrderTable::measure(path, &deferred_); }
 
 private:
+    OrderWork work_;
     OrderTable& table_;
     OrderTable::Deferred deferred_;
 };

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QtTest>
@@ -364,6 +365,57 @@ private slots:
         // The removed line and the new price are announced, each once.
         QCOMPARE(seams_->messages.size(), 2);
         QCOMPARE(seams_->messages[1].text, ResText(1057));
+    }
+
+    // A refresh clicked while the format bar adds a format to the selected
+    // photos does not run inside that batch: the lab's list has its formats
+    // in another order, and every photo still gets the format clicked.
+    void refreshHeldBackDuringABatch()
+    {
+        LocalLab lab({QStringLiteral("--no-pictures")});
+        QVERIFY(lab.isRunning());
+        ServiceBaseAddress = lab.baseAddress();
+        WarnLowResolution = false;
+        Formats = {FormatInfo{QStringLiteral("10x15"), 1.0f, QString(), 10, 15},
+                   FormatInfo{QStringLiteral("13x18"), 2.0f, QString(), 13, 18}};
+        constexpr int Photos = 30;
+        QStringList photos;
+        for (int i = 0; i < Photos; ++i) {
+            photos << app_->file(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+            QImage picture(60, 40, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(i * 11, 200, 200));
+            QVERIFY(picture.save(photos.last()));
+        }
+
+        frmSelvan main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.AddPictures(photos);
+        QCOMPARE(main.photoTileIndexes().size(), Photos);
+        main.SelectAll();
+        FormatPanel* bar = main.formatPanel();
+        const QPoint cell = FormatCellPos(1, bar->width(), bar->firstRowLastFormat()) + QPoint(10, 10);
+        QMouseEvent move(QEvent::MouseMove, cell, bar->mapToGlobal(cell), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &move);
+
+        frmCenik w(&main);
+        w.show();
+        const QPoint zone(120, 400);
+        QMouseEvent over(QEvent::MouseMove, zone, w.mapToGlobal(zone), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &over);
+        QCOMPARE(w.picButton->Tag, QStringLiteral("Osvezi"));
+        const QPointF at = QRectF(w.picButton->rect()).center();
+        const QPointF global = w.picButton->mapToGlobal(at);
+        QCoreApplication::postEvent(w.picButton, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                                 Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(w.picButton, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        bar->AddHoveredFormat();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(main.table()->LineCount(), Photos);
+        for (int row = 1; row <= Photos; ++row)
+            QCOMPARE(main.table()->Line(row).format, QStringLiteral("13x18"));
     }
 };
 
