@@ -531,7 +531,9 @@ void frmUpload::cmdCancel_Click()
     if (!running_ || Cancelled_)
         return;
     Cancelled_ = true;
-    hide();
+    // The window stays shown, and so application-modal, until the upload has
+    // unwound (EndUpload closes it): a click queued on another window must not
+    // run inside the ending upload.
 }
 
 void frmUpload::closeEvent(QCloseEvent* event)

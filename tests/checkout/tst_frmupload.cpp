@@ -872,6 +872,57 @@ private slots:
             QVERIFY(orderFolders(srv).isEmpty());
     }
 
+    // After Cancel the window stays application-modal until the upload has
+    // unwound: a click on another window, queued at the Cancel, does not run
+    // inside the ending upload.
+    void cancelKeepsTheWindowModal()
+    {
+        FtpTimeouts t;
+        t.connectMs = 60000;
+        t.responseMs = 60000;
+        SetFtpTimeouts(t);
+        FtpTestServer srv({QStringLiteral("--silent")});
+        QDir(srv.root()).mkpath(QStringLiteral("orders"));
+        LocalLab lab(LabArgsFor(srv));
+        ServiceBaseAddress = lab.baseAddress();
+        addOrder();
+
+        QPushButton other(QStringLiteral("Send"));
+        other.resize(120, 40);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        bool uploading = false;
+        bool ranInside = false;
+        connect(&other, &QPushButton::clicked, this, [&] { ranInside = ranInside || uploading; });
+
+        frmUpload w(*table_, CustomerData{});
+        bool cancelled = false;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (cancelled || w.lblStatus->text() != ResText(1004))
+                return;
+            cancelled = true;
+            QTimer::singleShot(0, &other, [&other] {
+                QTest::mouseClick(other.windowHandle(), Qt::LeftButton, Qt::NoModifier, other.rect().center());
+            });
+            QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+        });
+        watch.start();
+
+        uploading = true;
+        w.UploadOrder();
+        uploading = false;
+        watch.stop();
+
+        QVERIFY(cancelled);
+        QVERIFY(w.Cancelled());
+        QVERIFY(!w.isVisible());
+        QVERIFY(!ranInside);
+        QVERIFY(seams_->messages.isEmpty());
+        QVERIFY(uploadLeft().isEmpty());
+    }
+
     // The speed line says kilobits, and no transfer starts or ends with the
     // figures of another.
     void speedLineFreshEachTransfer()
