@@ -7,12 +7,17 @@
 //   remove     that format taken from every selected photo (its marker)
 //   open       the saved text read back into an emptied order, as Open reads
 //              order.txt (ReadOrderText with the grid's updates off)
-// for 800 and 1600 photos. Save and open leave the photos' bytes out: a
+// for 800 and 1600 photos; and
+//   withdrawn  a format the lab withdrew, used by every line of a 16,000-line
+//              order, taken out by the reload of the lab settings (one message
+//              per line, answered by the bench's seams)
+// Save and open leave the photos' bytes out: a
 // container holds at most 1365 files, and copying them grows with the photos
 // anyway (open_order measures that against tar). The 800-photo order is the
 // yardstick: rounds alternate the sizes, the medians are printed, ending with
 //   order commands ms at 1600: add A remove R selectall S save V open O
 //   scaling 1600/800: add a remove r selectall s save v open o
+//   withdrawn format ms at 16000: W
 // Run by hand:  order_commands [--rounds N]   (default 5; works in the
 // temporary folder)
 
@@ -35,13 +40,16 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "benchseams.h"
 #include "benchsupport.h"
 
 namespace {
 constexpr int Sizes[] = {800, 1600};
+constexpr int WithdrawnLines = 16000;
 
 struct Times {
     std::vector<double> add, remove, selectAll, save, open;
@@ -111,6 +119,31 @@ bool Round(const QStringList& photos, const QString& folder, Times& times)
     w->grid()->setUpdatesEnabled(true);
     ok = ok && read && table->LineCount() == 2 * n;
     return ok;
+}
+// The reload after a refresh whose price list lacks the format of every
+// line; nullopt when it did not leave the order empty with one message per line.
+std::optional<double> Withdrawn(const QString& folder, bench::ClockSeams& seams)
+{
+    const QVector<FormatInfo> offered = Formats;
+    auto w = std::make_unique<frmSelvan>();
+    w->resize(800, 600);
+    w->show();
+    QCoreApplication::processEvents();
+    OrderTable* table = w->table();
+    for (int i = 0; i < WithdrawnLines; ++i)
+        table->AppendLine(folder + QStringLiteral("w%1.jpg").arg(i, 5, 10, QLatin1Char('0')), 2);
+    table->NovaVrednost();
+    QCoreApplication::processEvents();
+    Formats.removeLast();
+    seams.messages.clear();
+    QElapsedTimer t;
+    t.start();
+    w->LabSettingsReloaded();
+    const double ms = Ms(t);
+    Formats = offered;
+    if (table->LineCount() != 0 || seams.messages.size() != WithdrawnLines + 1)
+        return std::nullopt;
+    return ms;
 }
 } // namespace
 
@@ -182,5 +215,20 @@ int main(int argc, char** argv)
                 ratio(large.add, small.add), ratio(large.remove, small.remove),
                 ratio(large.selectAll, small.selectAll), ratio(large.save, small.save),
                 ratio(large.open, small.open));
+
+    bench::ClockSeams seams;
+    std::vector<double> withdrawn;
+    for (int r = 0; r < rounds; ++r) {
+        const std::optional<double> ms = Withdrawn(folder, seams);
+        if (!ms) {
+            std::fprintf(stderr, "withdrawn format, round %d went wrong\n", r + 1);
+            return 1;
+        }
+        withdrawn.push_back(*ms);
+        std::printf("round %d, %d lines: withdrawn format %.1f ms\n", r + 1, WithdrawnLines, *ms);
+        std::fflush(stdout);
+    }
+    std::printf("load after withdrawn: %s\n", qPrintable(LoadAverage()));
+    std::printf("withdrawn format ms at 16000: %.0f\n", m(withdrawn));
     return 0;
 }

@@ -380,22 +380,27 @@ void OrderTable::OdjaviAll(const QStringList& paths, const QString& Velikost)
         }
     }
     if (count > 0) {
-        int to = 1;
-        for (int row = 1; row < rows_.size(); ++row) {
-            if (row < zapStev_ && doomed[row])
-                continue;
-            if (to != row)
-                rows_[to] = std::move(rows_[row]);
-            ++to;
-        }
-        rows_.resize(to);
-        zapStev_ -= count;
-        while (rows_.size() < MinOrderRows)
-            rows_.append(EmptyRow());
-        indexValid_ = false;
+        removeRows(doomed, count);
         emit linesChanged();
     }
     afterRemoval(paths, !Velikost.isEmpty());
+}
+
+void OrderTable::removeRows(const QVector<bool>& doomed, int count)
+{
+    int to = 1;
+    for (int row = 1; row < rows_.size(); ++row) {
+        if (row < zapStev_ && doomed[row])
+            continue;
+        if (to != row)
+            rows_[to] = std::move(rows_[row]);
+        ++to;
+    }
+    rows_.resize(to);
+    zapStev_ -= count;
+    while (rows_.size() < MinOrderRows)
+        rows_.append(EmptyRow());
+    indexValid_ = false;
 }
 
 void OrderTable::RemoveLine(int row)
@@ -482,13 +487,16 @@ bool OrderTable::UpdateOrderPrices()
     // Each message lets window events run.
     OrderWork work;
     bool changed = false;
-    int row = 1;
-    while (row < zapStev_) {
+    // Lines of a withdrawn format are announced one by one and removed
+    // together: one by one, each would rebuild the grid and re-sum the order.
+    QVector<bool> doomed(zapStev_, false);
+    QStringList removed;
+    for (int row = 1; row < zapStev_; ++row) {
         const int i = FindFormat(rows_[row][ColFormat]);
         if (i < 0) {
             ShowResMessage(1209, MsgIcon::Information, NlMode::AsLoaded);
-            RemoveLine(row); // the next line moves up into this row
-            changed = true;
+            doomed[row] = true;
+            removed << rows_[row][ColPath];
             continue;
         }
         const QString price = MoneyText(Formats[i].Price);
@@ -498,7 +506,13 @@ bool OrderTable::UpdateOrderPrices()
             setCell(row, ColAmount, MoneyText(double(Formats[i].Price) * copies));
             changed = true;
         }
-        ++row;
+    }
+    if (!removed.isEmpty()) {
+        removeRows(doomed, int(removed.size()));
+        emit linesChanged();
+        removed.removeDuplicates();
+        afterRemoval(removed, true); // sums the order
+        return true;
     }
     if (changed)
         NovaVrednost();

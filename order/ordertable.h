@@ -148,7 +148,8 @@ public:
     // PathKey of a line's photo; empty outside the lines.
     QString PathKeyAt(int row) const;
     // Re-prices every line from Formats; lines whose format is gone are
-    // announced (message 1209) and removed. True when anything changed.
+    // announced (message 1209, one per line) and removed together, as one
+    // command. True when anything changed.
     bool UpdateOrderPrices();
     // Commits a typed copies text to a line: a number above 0 that differs
     // from the old copies is stored (at most 32767) and the amount follows.
@@ -185,6 +186,8 @@ private:
     void finish(Deferred& deferred);
     void setCell(int row, int col, const QString& text);
     void removeRow(int row);
+    // Closes up the lines marked in doomed (indexed by row, count of them marked).
+    void removeRows(const QVector<bool>& doomed, int count);
     void afterRemoval(const QStringList& paths, bool partial);
     const QHash<QString, QList<int>>& index() const;
     OrderHost& host() const;

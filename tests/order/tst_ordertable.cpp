@@ -108,6 +108,8 @@ private slots:
     void updateOrderPrices_unchanged();
     void updateOrderPrices_changed();
     void updateOrderPrices_vanished();
+    void updateOrderPrices_oneCommand_data();
+    void updateOrderPrices_oneCommand();
     void moneyText_data();
     void moneyText();
     void readMoney_data();
@@ -468,6 +470,58 @@ void TstOrderTable::updateOrderPrices_vanished()
     QCOMPARE(table_->TextMatrix(2, ColAmount), QString("11.00 EUR"));
     QCOMPARE(host_.unticked, (QStringList{"/p/b.jpg", "/p/c.jpg", "/p/e.jpg"}));
     QCOMPARE(OrderTotal, 11.25);
+}
+
+void TstOrderTable::updateOrderPrices_oneCommand_data()
+{
+    QTest::addColumn<bool>("keepOne");   // each photo also has a line of a format that stays
+    QTest::addColumn<bool>("newPrice");  // the format that stays changes its price
+    QTest::newRow("every line withdrawn") << false << false;
+    QTest::newRow("one line of each photo withdrawn") << true << false;
+    QTest::newRow("withdrawn and re-priced") << true << true;
+}
+
+// A withdrawn format used by many lines: one message per removed line, but
+// the lines close up, the grid hears of it and the total is summed once.
+void TstOrderTable::updateOrderPrices_oneCommand()
+{
+    QFETCH(bool, keepOne);
+    QFETCH(bool, newPrice);
+    constexpr int Photos = 40;
+    for (int i = 0; i < Photos; ++i) {
+        const QString path = QStringLiteral("/p/%1.jpg").arg(i);
+        if (keepOne)
+            QVERIFY(table_->AppendLine(path, 0));
+        QVERIFY(table_->AppendLine(path, 1));
+    }
+    table_->NovaVrednost();
+    Formats.remove(1);
+    if (newPrice)
+        Formats[0].Price = 0.5f;
+    int linesChanged = 0;
+    int totals = 0;
+    connect(table_, &OrderTable::linesChanged, this, [&] { ++linesChanged; });
+    connect(table_, &OrderTable::totalChanged, this, [&] { ++totals; });
+    host_.unticked.clear();
+    host_.refreshes = 0;
+
+    QVERIFY(table_->UpdateOrderPrices());
+    QCOMPARE(seams_->messages.size(), Photos);
+    for (const RecordedMessage& m : seams_->messages)
+        QCOMPARE(m.icon, MsgIcon::Information);
+    QCOMPARE(linesChanged, 1);
+    QCOMPARE(totals, 1);
+    QCOMPARE(table_->LineCount(), keepOne ? Photos : 0);
+    QCOMPARE(host_.unticked.size(), keepOne ? 0 : Photos);
+    QCOMPARE(host_.refreshes, keepOne ? 1 : 0);
+    for (int row = 1; row < table_->ZapStev(); ++row) {
+        QCOMPARE(table_->TextMatrix(row, ColPath), QStringLiteral("/p/%1.jpg").arg(row - 1));
+        QCOMPARE(table_->TextMatrix(row, ColFormat), QStringLiteral("10x15"));
+        QCOMPARE(table_->TextMatrix(row, ColAmount), newPrice ? QStringLiteral("0.50 EUR") : QStringLiteral("0.25 EUR"));
+    }
+    QCOMPARE(OrderTotal, keepOne ? Photos * (newPrice ? 0.5 : 0.25) : 0.0);
+    QVERIFY(table_->OrderChanged());
+    QCOMPARE(table_->RowCount(), MinOrderRows);
 }
 
 void TstOrderTable::moneyText_data()
