@@ -1,6 +1,6 @@
-// Files and replies made as large as the program accepts, each timed at
-// twice a size against the same case at that size as its yardstick (work
-// in step with the input doubles, no more):
+// Files and replies made as large as the program accepts. Most cases are
+// timed at a size against the same case at half of it as their yardstick
+// (work in step with the input doubles, no more):
 //   order    an order.txt of 64,000 lines, each naming another format the
 //            price list lacks (ReadOrderText; 32,000 lines as the yardstick)
 //   photos   an opened order whose 16,000 lines each name another photo the
@@ -18,7 +18,7 @@
 // A case whose result is wrong or whose yardstick took no measurable time
 // ends the benchmark with a note and exit code 1.
 // Run by hand:  large_inputs [--rounds N] [--case order|photos|ini|login|listing]
-// (default 3 rounds, every case; works in the system's temporary folder)
+// (default 5 rounds, every case; works in the system's temporary folder)
 
 #include "frmprijava.h"
 #include "frmselvan.h"
@@ -255,7 +255,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     InitImageLoading();
-    int rounds = 3;
+    int rounds = 5;
     QString only;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
