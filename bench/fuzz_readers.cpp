@@ -1,13 +1,14 @@
 // Feeds randomly damaged copies of good inputs to the program's readers: a
-// saved order, a photo with EXIF data, an INI file, the resource library
-// (Language.dll), the lab settings, the order text and the lines of an FTP
-// LIST reply. Not a speed figure: run by hand in a build with
-// -fsanitize=address,undefined (tools/sanitize.sh makes one in build-san),
-// where any fault stops it:
+// saved order, a photo with EXIF data, the EXIF block carried over to an
+// edited copy, an INI file, the resource library (Language.dll), the lab
+// settings, the order text and the lines of an FTP LIST reply. Not a speed
+// figure: run by hand in a build with -fsanitize=address,undefined
+// (tools/sanitize.sh makes one in build-san), where any fault stops it:
 //   fuzz_readers [rounds] [seed] [reader...]
 // rounds defaults to 20000 per reader, seed to a random one (also for "-");
-// the seed is printed first, so any run can be repeated. Readers: container, jpeg, thumbnail, ini,
-// language, labsettings, ordertext, ftplisting (default: all).
+// the seed is printed first, so any run can be repeated. Readers: container, jpeg, exifcopy, thumbnail,
+// ini, language, labsettings, ordertext, ftplisting (default: all).
+#include "exifcopy.h"
 #include "exifdate.h"
 #include "exiffixture.h"
 #include "formats.h"
@@ -153,7 +154,12 @@ int main(int argc, char** argv)
         "[PriceList]\r\nCurrency=EUR\r\nDate=01.02.2024\r\nShippingTxt=Post/nl3 days\r\nFormatCount=3\r\n"
         "Discount=10\r\nProcessing=1,20\r\n[Format_1]\r\nLabel=9x13\r\nPrice=0,25\r\nResolution=1050x1500\r\n"
         "SizeX=9\r\nSizeY=13\r\n[Format_2]\r\nLabel=13x18\r\nPrice=0.5\r\nResolution=1500x2100\r\n"
-        "[Format_3]\r\nLabel=20x30\r\nPrice=2\r\nSizeX=20\r\nSizeY=30\r\n";
+        "SizeX=13\r\nSizeY=18\r\n[Format_3]\r\nLabel=20x30\r\nPrice=2\r\nSizeX=20\r\nSizeY=30\r\n";
+    // A refused seed would leave the accepted path unreached.
+    if (!IsLabSettings(seedLab)) {
+        std::fprintf(stderr, "the lab settings seed is refused\n");
+        return 1;
+    }
     const QByteArray seedOrderText = "0001.jpg; 9x13; 2; ; \r\n0002.jpg; 13x18; 1; 15,30,1200,900; \r\n"
                                      "order.txt; 20x30; 32767; 0,0,0,0; \r\n0001.jpg; 20x30; 1.5; ; \r\n";
     const QByteArray seedListing =
@@ -163,6 +169,22 @@ int main(int argc, char** argv)
         "lrwxrwxrwx   1 lab  lab        11 Mar  9 14:05 link -> 000123\r\n"
         "03-09-24  02:05PM       <DIR>          000125\r\n"
         "03-09-24  02:05PM                 1234 summary.htm\r\n";
+
+    // Camera-like EXIF blocks in both byte orders, alone and in a photo.
+    const QByteArray plainJpeg = exiffixture::Jpeg();
+    const auto withExif = [&plainJpeg](const QByteArray& block) -> QByteArray {
+        const QByteArray payload = QByteArray("Exif\0\0", 6) + block;
+        const int length = int(payload.size()) + 2;
+        return plainJpeg.left(2) + "\xFF\xE1" + char(length >> 8) + char(length & 0xFF) + payload + plainJpeg.mid(2);
+    };
+    QList<QByteArray> seedBlocks, seedExifPhotos;
+    for (const bool motorola : {false, true}) {
+        exiffixture::CameraFields fields;
+        fields.motorola = motorola;
+        fields.longPixels = !motorola;
+        seedBlocks << exiffixture::CameraBlock(fields);
+        seedExifPhotos << withExif(seedBlocks.last());
+    }
 
     QList<FormatInfo> formats;
     for (const char* label : {"9x13", "13x18", "20x30"}) {
@@ -189,6 +211,27 @@ int main(int argc, char** argv)
              WriteAll(j, Damage(jpeg, g));
              const bool sized = ImagePixelSize(j).has_value();
              return !ExifDateTimeOriginal(j).isEmpty() || sized;
+         }},
+        {"exifcopy",
+         [&](QRandomGenerator& g) {
+             // Damage to the block itself, or to the photo around it.
+             const int which = g.bounded(2);
+             const QByteArray photo =
+                 g.bounded(4) == 0 ? Damage(seedExifPhotos[which], g) : withExif(Damage(seedBlocks[which], g));
+             const QString j = tmp.filePath("e.jpg");
+             WriteAll(j, photo);
+             const QByteArray block = ReadExifBlock(j);
+             const QSize size(1 + g.bounded(70000), 1 + g.bounded(70000));
+             const QByteArray edited = ExifForEditedCopy(block, size, g.bounded(2) == 1);
+             // Patched in place: a carried block keeps its length.
+             if (!edited.isEmpty() && edited.size() != block.size()) {
+                 std::fprintf(stderr, "exifcopy: block of %lld bytes came back with %lld\n",
+                              qlonglong(block.size()), qlonglong(edited.size()));
+                 std::abort();
+             }
+             WriteAll(j, JpegWithExif(plainJpeg, edited));
+             ExifDateTimeOriginal(j);
+             return !edited.isEmpty();
          }},
         {"thumbnail",
          [&](QRandomGenerator& g) {
