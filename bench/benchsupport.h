@@ -1,12 +1,13 @@
 // Shared by the benchmarks: generated photos, the median of timed rounds, the
-// check that a time was measured at all, the yardstick curl and the scratch
-// folder.
+// check that a time was measured at all, the yardstick curl, the scratch
+// folder and the machine's load beside each figure.
 #pragma once
 
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
@@ -175,5 +176,16 @@ inline QString ScratchTemplate(const QString& name)
 {
     return QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral("-XXXXXX");
 }
+
+// The load average over 1, 5 and 15 minutes, printed beside each figure (Linux).
+inline QString LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+inline double ElapsedMs(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
 } // namespace bench

@@ -47,16 +47,6 @@
 #include "benchsupport.h"
 
 namespace {
-QString LoadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("unknown");
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
-double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
 // The process's peak resident size is set back to its present size, so the
 // next reading tells the peak of what ran in between (Linux).
 void ResetPeak()
@@ -86,7 +76,7 @@ double MedianMs(int rounds, const std::function<bool()>& run)
         t.start();
         if (!run())
             return -1;
-        ms.push_back(Ms(t));
+        ms.push_back(bench::ElapsedMs(t));
     }
     return bench::Median(ms);
 }
@@ -274,7 +264,7 @@ int main(int argc, char** argv)
     WarnLowResolution = false;
     TestSeams seams;
 
-    std::printf("load average before: %s\n", qPrintable(LoadAverage()));
+    std::printf("load average before: %s\n", qPrintable(bench::LoadAverage()));
     bool ok = true;
     if (ok && (only.isEmpty() || only == QLatin1String("order")))
         ok = OrderCase(rounds);
@@ -286,6 +276,6 @@ int main(int argc, char** argv)
         ok = LoginCase(rounds);
     if (ok && (only.isEmpty() || only == QLatin1String("listing")))
         ok = ListingCase(rounds);
-    std::printf("load average after: %s\n", qPrintable(LoadAverage()));
+    std::printf("load average after: %s\n", qPrintable(bench::LoadAverage()));
     return ok ? 0 : 1;
 }

@@ -55,16 +55,6 @@ struct Times {
     std::vector<double> add, remove, selectAll, save, open;
 };
 
-QString LoadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("unknown");
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
-double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
 // The mouse over format k's cell, so that the hover button carries it.
 void Hover(FormatPanel* panel, int k)
 {
@@ -92,30 +82,30 @@ bool Round(const QStringList& photos, const QString& folder, Times& times)
     Hover(panel, 1);
     t.start();
     panel->AddHoveredFormat();
-    times.add.push_back(Ms(t));
+    times.add.push_back(bench::ElapsedMs(t));
     ok = ok && table->LineCount() == 2 * n;
 
     w->DeselectAll();
     t.start();
     w->SelectAll();
-    times.selectAll.push_back(Ms(t));
+    times.selectAll.push_back(bench::ElapsedMs(t));
     ok = ok && panel->marker(0)->isVisible() && panel->marker(1)->isVisible();
 
     t.start();
     const OrderTextPlan plan = WriteOrderText(*table, AppPath, QStringLiteral("order.txt"));
-    times.save.push_back(Ms(t));
+    times.save.push_back(bench::ElapsedMs(t));
     ok = ok && plan.names.size() == n + 1;
 
     t.start();
     panel->RemoveFormat(1);
-    times.remove.push_back(Ms(t));
+    times.remove.push_back(bench::ElapsedMs(t));
     ok = ok && table->LineCount() == n;
 
     table->InitOrderGrid();
     w->grid()->setUpdatesEnabled(false);
     t.start();
     const bool read = ReadOrderText(plan.text, folder, *table);
-    times.open.push_back(Ms(t));
+    times.open.push_back(bench::ElapsedMs(t));
     w->grid()->setUpdatesEnabled(true);
     ok = ok && read && table->LineCount() == 2 * n;
     return ok;
@@ -139,7 +129,7 @@ std::optional<double> Withdrawn(const QString& folder, bench::ClockSeams& seams)
     QElapsedTimer t;
     t.start();
     w->LabSettingsReloaded();
-    const double ms = Ms(t);
+    const double ms = bench::ElapsedMs(t);
     Formats = offered;
     if (table->LineCount() != 0 || seams.messages.size() != WithdrawnLines + 1)
         return std::nullopt;
@@ -180,7 +170,7 @@ int main(int argc, char** argv)
         else
             QFile::copy(photos[0], photos[i]);
     }
-    std::printf("load before: %s\n", qPrintable(LoadAverage()));
+    std::printf("load before: %s\n", qPrintable(bench::LoadAverage()));
 
     std::map<int, Times> times;
     for (int r = 0; r < rounds; ++r) {
@@ -196,7 +186,7 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
     }
-    std::printf("load after: %s\n", qPrintable(LoadAverage()));
+    std::printf("load after: %s\n", qPrintable(bench::LoadAverage()));
 
     const Times& small = times[Sizes[0]];
     const Times& large = times[Sizes[1]];
@@ -228,7 +218,7 @@ int main(int argc, char** argv)
         std::printf("round %d, %d lines: withdrawn format %.1f ms\n", r + 1, WithdrawnLines, *ms);
         std::fflush(stdout);
     }
-    std::printf("load after withdrawn: %s\n", qPrintable(LoadAverage()));
+    std::printf("load after withdrawn: %s\n", qPrintable(bench::LoadAverage()));
     std::printf("withdrawn format ms at 16000: %.0f\n", m(withdrawn));
     return 0;
 }

@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -50,6 +51,35 @@ public:
         replies.append(CurlHttpTransport().get(to, opts));
         return replies.last();
     }
+};
+
+// Once `waiting` says the download has begun, gives it up through the
+// download window, as the customer would: Esc or closing the window.
+struct DownloadWindowGiver {
+    DownloadWindowGiver(const QString& how, std::function<bool()> waiting)
+    {
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [this, how, waiting] {
+            ++eventsRun;
+            if (acted || !waiting())
+                return;
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* w = qobject_cast<frmOsvezi*>(top);
+                if (!w || !w->isVisible())
+                    continue;
+                QVERIFY(w->isModal());
+                acted = true;
+                if (how == "esc")
+                    QTest::keyClick(w, Qt::Key_Escape);
+                else
+                    w->close();
+            }
+        });
+        watch.start();
+    }
+    QTimer watch;
+    int eventsRun = 0;
+    bool acted = false;
 };
 
 const QByteArray kOldSettings = "[PriceList]\r\nCurrency=OLD\r\nFormatCount=1\r\n[Format_1]\r\nLabel=9x13\r\nPrice=0,5\r\n";
@@ -238,32 +268,12 @@ void TstStartUp::refreshGivenUp()
     const auto waiting = [&] {
         return server == "silent" ? silent.connectionsSeen(0) > 0 : !lab.logLines().isEmpty();
     };
-    int eventsRun = 0;
-    bool acted = false;
-    QTimer watch;
-    watch.setInterval(0);
-    connect(&watch, &QTimer::timeout, [&] {
-        ++eventsRun;
-        if (acted || !waiting())
-            return;
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* w = qobject_cast<frmOsvezi*>(top);
-            if (!w || !w->isVisible())
-                continue;
-            QVERIFY(w->isModal());
-            acted = true;
-            if (how == "esc")
-                QTest::keyClick(w, Qt::Key_Escape);
-            else
-                w->close();
-        }
-    });
-    watch.start();
+    DownloadWindowGiver giver(how, waiting);
 
     RefreshLabSettings(false);
 
-    QVERIFY(acted);
-    QVERIFY(eventsRun > 1);
+    QVERIFY(giver.acted);
+    QVERIFY(giver.eventsRun > 1);
     QCOMPARE(transport.replies.size(), 1);
     QVERIFY(transport.replies[0].cancelled);
     QCOMPARE(ui.messages.size(), 1);
@@ -300,29 +310,11 @@ void TstStartUp::picturesGivenUp()
     const auto restore = qScopeGuard([] { SetHttpTransport(nullptr); });
     ServiceBaseAddress = lab.baseAddress();
     LabId = 1;
-    bool acted = false;
-    QTimer watch;
-    watch.setInterval(0);
-    connect(&watch, &QTimer::timeout, [&] {
-        if (acted || silent.connectionsSeen(0) == 0)
-            return;
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* w = qobject_cast<frmOsvezi*>(top);
-            if (!w || !w->isVisible())
-                continue;
-            QVERIFY(w->isModal());
-            acted = true;
-            if (how == "esc")
-                QTest::keyClick(w, Qt::Key_Escape);
-            else
-                w->close();
-        }
-    });
-    watch.start();
+    DownloadWindowGiver giver(how, [&] { return silent.connectionsSeen(0) > 0; });
 
     RefreshLabSettings(false);
 
-    QVERIFY(acted);
+    QVERIFY(giver.acted);
     // The settings, then the splash picture given up; the banner is not asked for.
     QCOMPARE(transport.replies.size(), 2);
     QVERIFY(transport.replies[0].ok);
