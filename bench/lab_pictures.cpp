@@ -23,21 +23,6 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-// Sends the pictures' requests to another server.
-class PicturesElsewhere : public HttpTransport {
-public:
-    QString labBase, pictureBase;
-    HttpReply get(const QString& url, const HttpOptions& opts) override
-    {
-        QString to = url;
-        if (to.startsWith(labBase + "splash/"))
-            to.replace(0, labBase.size(), pictureBase);
-        return CurlHttpTransport().get(to, opts);
-    }
-};
-} // namespace
-
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

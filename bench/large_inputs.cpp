@@ -48,12 +48,12 @@
 
 namespace {
 // The process's peak resident size is set back to its present size, so the
-// next reading tells the peak of what ran in between (Linux).
-void ResetPeak()
+// next reading tells the peak of what ran in between (Linux). False when it
+// could not be: a peak read then would be the whole run's.
+bool ResetPeak()
 {
     QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1 && f.flush();
 }
 
 qint64 PeakKb()
@@ -122,45 +122,29 @@ bool Report(const char* what, const QString& size, double ms, double half, const
     return true;
 }
 
-bool OrderCase(int rounds)
+// Opening a saved order whose order.txt holds `lines` lines that are all left
+// out (unknown formats, or photos missing from the container), as the
+// customer waits for it: unpacking, reading and the one message.
+bool OpenCase(int rounds, TestSeams& seams, const char* what, int lines, bool formats, const char* was)
 {
-    constexpr int Lines = 64000;
     auto w = Window();
-    auto read = [&w](int n) {
-        const QByteArray text = OrderLines(n, true, true);
-        return [&w, text, n] {
-            OrderTextLeftOut leftOut;
-            w->table()->InitOrderGrid();
-            return ReadOrderText(text, AppPath, *w->table(), &leftOut) && leftOut.formats.size() == n
-                && w->table()->LineCount() == 0;
-        };
-    };
-    const double half = MedianMs(rounds, read(Lines / 2));
-    const double ours = MedianMs(rounds, read(Lines));
-    return Report("order.txt of unknown formats", QString::number(Lines), ours, half, "17900 ms");
-}
-
-bool PhotosCase(int rounds, TestSeams& seams)
-{
-    constexpr int Lines = 16000;
-    auto open = [&seams](int n) {
+    auto open = [&seams, &w, formats](int n) {
         const QString folder = AppPath + QStringLiteral("orders/");
         QDir().mkpath(folder);
         QFile f(folder + QStringLiteral("order.txt"));
         f.open(QIODevice::WriteOnly);
-        f.write(OrderLines(n, false, true));
+        f.write(OrderLines(n, formats, true));
         f.close();
         const QString container = AppPath + QString::number(n) + QStringLiteral(".svo");
         PackFiles({folder}, {QStringLiteral("order.txt")}, container, true);
-        return [&seams, container] {
-            auto w = Window();
+        return [&seams, &w, container] {
             seams.messages.clear();
             return w->OpenOrderFile(container) && seams.messages.size() == 1 && w->table()->LineCount() == 0;
         };
     };
-    const double half = MedianMs(rounds, open(Lines / 2));
-    const double ours = MedianMs(rounds, open(Lines));
-    return Report("order of missing photos", QString::number(Lines), ours, half, "growing with the square");
+    const double half = MedianMs(rounds, open(lines / 2));
+    const double ours = MedianMs(rounds, open(lines));
+    return Report(what, QString::number(lines), ours, half, was);
 }
 
 bool IniCase(int rounds)
@@ -168,7 +152,8 @@ bool IniCase(int rounds)
     constexpr qsizetype Big = 16 << 20;
     const QByteArray big(Big, '\n'), half(Big / 2, '\n');
     auto check = [](const QByteArray& bytes) { return [&bytes] { return !IsLabSettings(bytes); }; };
-    ResetPeak();
+    if (!ResetPeak() || PeakKb() < 0)
+        return Fail("peak memory cannot be measured here");
     const qint64 before = PeakKb();
     const double ours = MedianMs(rounds, check(big));
     const qint64 peak = PeakKb() - before;
@@ -181,7 +166,8 @@ bool IniCase(int rounds)
         return false;
     // The most a reply can hold apart: a key on every three bytes.
     const QByteArray keys = QByteArray("a=\n").repeated(Big / 3);
-    ResetPeak();
+    if (!ResetPeak())
+        return Fail("peak memory cannot be measured here");
     const qint64 keysBefore = PeakKb();
     const double keysMs = MedianMs(1, check(keys));
     std::printf("lab settings of one-letter keys peak kB above the reply at %lld bytes: %lld in %.0f ms (goal: "
@@ -215,7 +201,8 @@ bool ListingCase(int rounds)
             if (!srv.isRunning() || !s.connect(srv.host(), 21, srv.user(), srv.password()))
                 return false;
             QList<FtpEntry> entries;
-            ResetPeak();
+            if (peakKb && !ResetPeak())
+                return false;
             const qint64 before = PeakKb();
             const bool listed = s.list(&entries);
             if (peakKb)
@@ -267,9 +254,9 @@ int main(int argc, char** argv)
     std::printf("load average before: %s\n", qPrintable(bench::LoadAverage()));
     bool ok = true;
     if (ok && (only.isEmpty() || only == QLatin1String("order")))
-        ok = OrderCase(rounds);
+        ok = OpenCase(rounds, seams, "order.txt of unknown formats", 64000, true, "17900 ms");
     if (ok && (only.isEmpty() || only == QLatin1String("photos")))
-        ok = PhotosCase(rounds, seams);
+        ok = OpenCase(rounds, seams, "order of missing photos", 16000, false, "growing with the square");
     if (ok && (only.isEmpty() || only == QLatin1String("ini")))
         ok = IniCase(rounds);
     if (ok && (only.isEmpty() || only == QLatin1String("login")))

@@ -306,17 +306,10 @@ void frmPrijava::SaveCustomerRecord(const QString& reply)
     const QString eq = QStringLiteral("=");
     const QString crlf = QStringLiteral("\r\n");
     QString street, place, postCode, postTown;
-    // The values go into config.ini in one write at the end, each key in the
-    // place of its first line with the value of its last.
+    // The values go into config.ini in one write at the end; written in turn,
+    // each key keeps the place of its first line and the value of its last.
     QList<std::pair<QString, QString>> record;
-    auto store = [&record](const char* key, const QString& value) {
-        for (auto& [k, v] : record)
-            if (k == QLatin1String(key)) {
-                v = value;
-                return;
-            }
-        record.append({QLatin1String(key), value});
-    };
+    auto store = [&record](const char* key, const QString& value) { record.append({QLatin1String(key), value}); };
     // Line n is GetField(reply, lf, n), read in one pass: asking GetField for
     // every n rescans the reply from its start, minutes for a long reply.
     // A line feed at the very start separates nothing.

@@ -256,7 +256,6 @@ HttpReply CurlTransport::get(const QString& url, const HttpOptions& opts)
     }
 }
 
-
 HttpTransport& CurlHttpTransport()
 {
     static CurlTransport transport;

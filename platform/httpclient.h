@@ -4,10 +4,11 @@
 // time-outs and an overall deadline, a status outside 2xx reported as a
 // failure. A redirect is followed only to the scheme, host and port of the
 // address asked for (every request goes to the lab's service); one to
-// anywhere else fails without a connection there. While it waits it hands control back to the caller's wait hook,
-// which keeps the window live and may cancel the request. Callers reach it
-// through HttpGet(); tests of callers swap the transport with
-// SetHttpTransport(). Nothing here logs a URL, a query or a reply.
+// anywhere else fails without a connection there. While it waits it hands
+// control back to the caller's wait hook, which keeps the window live and
+// may cancel the request. Callers reach it through HttpGet(); tests of
+// callers swap the transport with SetHttpTransport(). Nothing here logs a
+// URL, a query or a reply.
 
 #include <QByteArray>
 #include <QString>

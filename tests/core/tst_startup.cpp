@@ -38,21 +38,6 @@ public:
     }
 };
 
-// As RecordingTransport, but the lab's pictures are asked of another server.
-class PicturesElsewhere : public HttpTransport {
-public:
-    QString labBase, pictureBase;
-    QList<HttpReply> replies;
-    HttpReply get(const QString& url, const HttpOptions& opts) override
-    {
-        QString to = url;
-        if (to.startsWith(labBase + "splash/"))
-            to.replace(0, labBase.size(), pictureBase);
-        replies.append(CurlHttpTransport().get(to, opts));
-        return replies.last();
-    }
-};
-
 // Once `waiting` says the download has begun, gives it up through the
 // download window, as the customer would: Esc or closing the window.
 struct DownloadWindowGiver {

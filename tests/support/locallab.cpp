@@ -140,3 +140,12 @@ int ClosedPort()
         return 0;
     return p.readAllStandardOutput().trimmed().toInt();
 }
+
+HttpReply PicturesElsewhere::get(const QString& url, const HttpOptions& opts)
+{
+    QString to = url;
+    if (to.startsWith(labBase + QStringLiteral("splash/")))
+        to.replace(0, labBase.size(), pictureBase);
+    replies.append(CurlHttpTransport().get(to, opts));
+    return replies.last();
+}

@@ -3,6 +3,9 @@
 // of 127.0.0.1 for one test and stops it again on destruction. It serves the
 // splash and banner the build drew for the lab (build/resources/lab).
 
+#include "httpclient.h"
+
+#include <QList>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -53,6 +56,15 @@ private:
     QProcess process_;
     QByteArray out_;
     int port_ = 0;
+};
+
+// Hands every request to libcurl, but the lab's pictures (labBase + "splash/")
+// are asked of pictureBase; keeps the replies.
+class PicturesElsewhere : public HttpTransport {
+public:
+    QString labBase, pictureBase;
+    QList<HttpReply> replies;
+    HttpReply get(const QString& url, const HttpOptions& opts) override;
 };
 
 // A port of 127.0.0.1 on which nothing listens (bound once, then closed).
